@@ -12,7 +12,7 @@
 #include "app/event_wiring.h"
 #include "app/program.h"
 #include "platform/cp936.h"
-#include "platform/regex/regexp_component.h"
+#include "regex/regexp_component.h"
 
 namespace quivella {
 
@@ -75,7 +75,7 @@ void ReportFatalError(const Text& message) {
     Box(message);
   }
   ExitCleanupSlot = nullptr;
-  platform::ApartmentUninitialize();
+  regex::ApartmentUninitialize();
   std::fflush(nullptr);
   // No exit cleanup, no destructors: the state of the process cannot be trusted any more.
   std::_Exit(-1);

@@ -10,7 +10,7 @@
 #include "app/fatal_error.h"
 #include "app/main_window.h"
 #include "banks/bank_state.h"
-#include "platform/regex/regexp_component.h"
+#include "regex/regexp_component.h"
 
 // Registers the pictures built into the core library; a static library's resources are not
 // registered by themselves. Outside any namespace, as the registration macro requires.
@@ -49,7 +49,7 @@ void PlatformUp() {
   InstallMemoryHandler();
   Application = std::make_unique<QApplication>(ArgumentCount, Arguments);
   ConfigureApplication(*Application);
-  platform::ApartmentInitialize();
+  regex::ApartmentInitialize();
 }
 
 // Takes the platform layer down: what is left of the window, the application, the apartment.
@@ -57,7 +57,7 @@ void PlatformDown() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   delete TheMainWindow.data();
   Application.reset();
-  platform::ApartmentUninitialize();
+  regex::ApartmentUninitialize();
 }
 
 // Closes the dispatch and runs the exit cleanup once.

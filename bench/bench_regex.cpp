@@ -17,7 +17,7 @@
 #include <string>
 
 #include "platform/cp936.h"
-#include "platform/regex/regexp_component.h"
+#include "regex/regexp_component.h"
 #include "search/regex_object.h"
 
 namespace {
@@ -94,7 +94,7 @@ void BM_ComponentExecute(benchmark::State& state) {
   const auto subject = std::make_shared<const std::u16string>(bank.units);
   int count = 0;
   for (auto _ : state) {
-    quivella::platform::RegExp regExp;
+    quivella::regex::RegExp regExp;
     regExp.SetIgnoreCase(true);
     regExp.SetMultiline(true);
     regExp.SetGlobal(true);

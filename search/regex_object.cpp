@@ -33,7 +33,7 @@ std::size_t UnitsWithoutTerminator(const std::u16string& units) {
 
 }  // namespace
 
-RegexObject::RegexObject() { platform::ApartmentInitialize(); }
+RegexObject::RegexObject() { regex::ApartmentInitialize(); }
 
 RegexObject::~RegexObject() { Destroy(); }
 
@@ -48,13 +48,13 @@ void RegexObject::Destroy() {
   subjectSource.clear();
   subjectSource.shrink_to_fit();
   subjectMap = UnitByteMap();
-  platform::ApartmentUninitialize();
+  regex::ApartmentUninitialize();
 }
 
 bool RegexObject::Create(const Text& pattern, const Text& subjectText, bool caseSensitive,
                          bool multiLine, bool globalSearch, bool quoteMarkers) {
   matchCollection.reset();
-  regExp = std::make_unique<platform::RegExp>();
+  regExp = std::make_unique<regex::RegExp>();
   regExp->SetIgnoreCase(!caseSensitive);
   regExp->SetMultiline(multiLine);
   regExp->SetGlobal(globalSearch);
@@ -90,7 +90,7 @@ Text RegexObject::Replace(const Text& replacement) const {
 
 int RegexObject::MatchCount() const { return matchCollection ? matchCollection->Count() : 0; }
 
-std::optional<platform::Match> RegexObject::MatchAt(int matchIndex) const {
+std::optional<regex::Match> RegexObject::MatchAt(int matchIndex) const {
   if (!matchCollection || matchIndex < 1) {
     return std::nullopt;
   }
@@ -98,7 +98,7 @@ std::optional<platform::Match> RegexObject::MatchAt(int matchIndex) const {
 }
 
 Text RegexObject::MatchText(int matchIndex) const {
-  const std::optional<platform::Match> match = MatchAt(matchIndex);
+  const std::optional<regex::Match> match = MatchAt(matchIndex);
   return match ? FromUtf16(match->Value()) : Text();
 }
 
@@ -129,7 +129,7 @@ void RegexObject::AppendSubMatchText(int matchIndex, int subMatchIndex, Text& ou
 }
 
 int RegexObject::SubMatchCount() const {
-  const std::optional<platform::Match> first = MatchAt(1);
+  const std::optional<regex::Match> first = MatchAt(1);
   return first ? first->SubMatches().Count() : 0;
 }
 

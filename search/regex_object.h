@@ -1,6 +1,6 @@
 // RegexObject: the program's regular-expression object over code page 936 text.
 //
-// It drives the regular-expression component (platform/regex/regexp_component.h), converting
+// It drives the regular-expression component (regex/regexp_component.h), converting
 // between code page 936 texts and the component's UTF-16 strings so the engine works on whole
 // characters, keeps the last run's match collection and subject, and hands out match and group
 // texts by 1-based numbers. Nothing is thrown: a failure gives an empty text or 0, and only
@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/regex/regexp_component.h"
+#include "regex/regexp_component.h"
 #include "platform/text.h"
 #include "search/unit_byte_map.h"
 
@@ -53,10 +53,10 @@ class RegexObject {
   int SubMatchCount() const;
 
  private:
-  std::optional<platform::Match> MatchAt(int matchIndex) const;
+  std::optional<regex::Match> MatchAt(int matchIndex) const;
 
-  std::unique_ptr<platform::RegExp> regExp;
-  std::optional<platform::MatchCollection> matchCollection;
+  std::unique_ptr<regex::RegExp> regExp;
+  std::optional<regex::MatchCollection> matchCollection;
   // The last subject in UTF-16 with its terminating unit; absent before the first Create.
   std::shared_ptr<const std::u16string> subject;
   // The code page 936 text the subject was converted from, to reuse the conversion when the

@@ -12,7 +12,7 @@
 #include "banks/bank_state.h"
 #include "gui_fixture.h"
 #include "platform/cp936.h"
-#include "platform/regex/regexp_component.h"
+#include "regex/regexp_component.h"
 
 namespace quivella::test {
 namespace {
@@ -86,7 +86,7 @@ void ReportingBox(const Text& message) {
 
 // Runs one scenario in this process and returns the exit code main should give.
 int RunChild(const QByteArray& scenario) {
-  Report(QStringLiteral("depth before: %1").arg(platform::ApartmentDepth()));
+  Report(QStringLiteral("depth before: %1").arg(regex::ApartmentDepth()));
   SetFatalErrorBox(&ReportingBox);
   StartUpTable table;
   table.events = EventWiring{nullptr, &CountCall, &CountCall};
@@ -107,7 +107,7 @@ int RunChild(const QByteArray& scenario) {
   Report(QStringLiteral("returned: texts empty %1, matcher gone %2, depth %3, dispatch open %4")
              .arg(YesNo(TempDir.empty() && BankPath.empty() && BankText.empty()),
                   YesNo(Matcher == nullptr))
-             .arg(platform::ApartmentDepth())
+             .arg(regex::ApartmentDepth())
              .arg(YesNo(IsDispatchOpen())));
   return 0;
 }

@@ -1,6 +1,6 @@
 // The component's object model: settings, the match collection and its views, Replace, the
 // apartment counter and the reuse of compiled patterns.
-#include "platform/regex/regexp_component.h"
+#include "regex/regexp_component.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 #include <string>
 #include <thread>
 
-#include "platform/regex/regex_matcher.h"
+#include "regex/regex_matcher.h"
 #include "regex_test_util.h"
 
-namespace quivella::platform {
+namespace quivella::regex {
 namespace {
 
-using regex::testing::Utf8;
+using testing::Utf8;
 
 TEST(Component, FreshObjectHasEverySettingOff) {
   const RegExp regExp;
@@ -180,19 +180,19 @@ TEST(Component, ApartmentCounterIsPerThreadAndNeverNegative) {
 }
 
 TEST(Component, CompiledPatternIsReusedForTheSamePatternAndSettings) {
-  const regex::CompileOptions caseless{true, true, true};
-  const regex::CompileOptions exact{false, true, true};
-  const auto first = regex::CompileCached(u"(.*k.*\\?)(.*)\\n", caseless).pattern;
-  const auto again = regex::CompileCached(u"(.*k.*\\?)(.*)\\n", caseless).pattern;
-  const auto other = regex::CompileCached(u"(.*k.*\\?)(.*)\\n", exact).pattern;
+  const CompileOptions caseless{true, true, true};
+  const CompileOptions exact{false, true, true};
+  const auto first = CompileCached(u"(.*k.*\\?)(.*)\\n", caseless).pattern;
+  const auto again = CompileCached(u"(.*k.*\\?)(.*)\\n", caseless).pattern;
+  const auto other = CompileCached(u"(.*k.*\\?)(.*)\\n", exact).pattern;
   ASSERT_TRUE(first && other);
   EXPECT_EQ(first.get(), again.get());
   EXPECT_NE(first.get(), other.get());
-  EXPECT_EQ(regex::CompileCached(u"(.*k.*\\?)(.*)\\n", caseless).pattern.get(), first.get());
+  EXPECT_EQ(CompileCached(u"(.*k.*\\?)(.*)\\n", caseless).pattern.get(), first.get());
 
   // A rejected pattern is remembered as rejected.
-  EXPECT_FALSE(regex::CompileCached(u"(", caseless).pattern);
-  EXPECT_FALSE(regex::CompileCached(u"(", caseless).pattern);
+  EXPECT_FALSE(CompileCached(u"(", caseless).pattern);
+  EXPECT_FALSE(CompileCached(u"(", caseless).pattern);
 
   // The same results whether the object compiles afresh or reuses.
   RegExp regExp;
@@ -213,4 +213,4 @@ TEST(Component, CompiledPatternIsReusedForTheSamePatternAndSettings) {
 }
 
 }  // namespace
-}  // namespace quivella::platform
+}  // namespace quivella::regex

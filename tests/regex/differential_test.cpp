@@ -26,10 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/regex/regex_matcher.h"
+#include "regex/regex_matcher.h"
 #include "tools/probe/json_string.h"
 
-namespace quivella::platform::regex {
+namespace quivella::regex {
 namespace {
 
 constexpr int kCases = 400;
@@ -288,4 +288,4 @@ TEST(Differential, AgreesWithJavaScriptOnTheSharedDialect) {
 }
 
 }  // namespace
-}  // namespace quivella::platform::regex
+}  // namespace quivella::regex

@@ -1,17 +1,17 @@
 // Hostile patterns and subjects: each one ends in a clean failure or a correct answer, never
 // a hang or a crash. No test measures time; the limits themselves make the outcome certain.
-#include "platform/regex/regex_matcher.h"
+#include "regex/regex_matcher.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 
-#include "platform/regex/regex_parser.h"
-#include "platform/regex/regexp_component.h"
+#include "regex/regex_parser.h"
+#include "regex/regexp_component.h"
 #include "regex_test_util.h"
 
-namespace quivella::platform::regex {
+namespace quivella::regex {
 namespace {
 
 using testing::Utf8;
@@ -135,4 +135,4 @@ TEST(Limits, ComponentFailsCleanlyOnEveryLimit) {
 }
 
 }  // namespace
-}  // namespace quivella::platform::regex
+}  // namespace quivella::regex

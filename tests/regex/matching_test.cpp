@@ -1,6 +1,6 @@
 // What patterns match, construct by construct, run through the matcher with PCRE2's JIT and
 // with its interpreter: both must give the same, dialect-exact answers.
-#include "platform/regex/regex_matcher.h"
+#include "regex/regex_matcher.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "regex_test_util.h"
 
-namespace quivella::platform::regex {
+namespace quivella::regex {
 namespace {
 
 using namespace std::string_view_literals;
@@ -230,4 +230,4 @@ TEST(Matching, SearchPatternRunsJitAtLineStartsOnly) {
 }
 
 }  // namespace
-}  // namespace quivella::platform::regex
+}  // namespace quivella::regex

@@ -1,5 +1,5 @@
 // What the dialect accepts and rejects, with the position the parser reports.
-#include "platform/regex/regex_parser.h"
+#include "regex/regex_parser.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "regex_test_util.h"
 
-namespace quivella::platform::regex {
+namespace quivella::regex {
 namespace {
 
 using testing::Utf8;
@@ -129,4 +129,4 @@ TEST(Parser, CountsGroupsByOpeningParenthesisIncludingLookaheads) {
 }
 
 }  // namespace
-}  // namespace quivella::platform::regex
+}  // namespace quivella::regex

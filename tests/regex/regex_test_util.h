@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/regex/regex_matcher.h"
+#include "regex/regex_matcher.h"
 
-namespace quivella::platform::regex::testing {
+namespace quivella::regex::testing {
 
 // Returns units as UTF-8 for messages; a lone surrogate and every control unit is shown as
 // \uXXXX so the message stays one readable line.
@@ -82,4 +82,4 @@ inline std::u16string Describe(std::u16string_view subject, const MatchList& mat
   return out;
 }
 
-}  // namespace quivella::platform::regex::testing
+}  // namespace quivella::regex::testing

@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "platform/regex/regexp_component.h"
+#include "regex/regexp_component.h"
 
 namespace quivella {
 namespace {
@@ -124,18 +124,18 @@ TEST(RegexObject, EmptySubjectAndReusedSubject) {
 }
 
 TEST(RegexObject, ApartmentIsBalanced) {
-  const int before = platform::ApartmentDepth();
+  const int before = regex::ApartmentDepth();
   {
     RegexObject re;
-    EXPECT_EQ(platform::ApartmentDepth(), before + 1);
+    EXPECT_EQ(regex::ApartmentDepth(), before + 1);
     re.Destroy();
-    EXPECT_EQ(platform::ApartmentDepth(), before);
+    EXPECT_EQ(regex::ApartmentDepth(), before);
     re.Destroy();
-    EXPECT_EQ(platform::ApartmentDepth(), before);
+    EXPECT_EQ(regex::ApartmentDepth(), before);
   }
-  EXPECT_EQ(platform::ApartmentDepth(), before);
+  EXPECT_EQ(regex::ApartmentDepth(), before);
   { RegexObject re; }
-  EXPECT_EQ(platform::ApartmentDepth(), before);
+  EXPECT_EQ(regex::ApartmentDepth(), before);
 }
 
 }  // namespace

@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/regex/regex_matcher.h"
-#include "platform/regex/regexp_component.h"
+#include "regex/regex_matcher.h"
+#include "regex/regexp_component.h"
 #include "tools/probe/json_string.h"
 #include "tools/probe/probe.h"
 
@@ -317,16 +317,16 @@ std::optional<std::string> RunCase(const std::string& line, bool explain) {
       input->type != JsonValue::Type::kString) {
     return std::nullopt;
   }
-  platform::RegExp regExp;
+  regex::RegExp regExp;
   regExp.SetIgnoreCase(Flag(*document, u"ignoreCase"));
   regExp.SetMultiline(Flag(*document, u"multiline"));
   regExp.SetGlobal(Flag(*document, u"global"));
   regExp.SetPattern(pattern->string);
-  const std::optional<platform::MatchCollection> matches = regExp.Execute(input->string);
+  const std::optional<regex::MatchCollection> matches = regExp.Execute(input->string);
 
-  platform::regex::CompileOutcome compiled;
+  regex::CompileOutcome compiled;
   if (explain) {
-    compiled = platform::regex::CompilePattern(pattern->string,
+    compiled = regex::CompilePattern(pattern->string,
                                                {regExp.IgnoreCase(), regExp.Multiline(), true});
   }
   std::string out;
@@ -336,7 +336,7 @@ std::optional<std::string> RunCase(const std::string& line, bool explain) {
       out += ", \"error\": \"limit exceeded\"";
     } else if (explain) {
       out += ", \"error\": \"";
-      out += platform::regex::Describe(compiled.error.code);
+      out += regex::Describe(compiled.error.code);
       out += "\", \"position\": " + std::to_string(compiled.error.position);
     }
     out += "}";
@@ -350,14 +350,14 @@ std::optional<std::string> RunCase(const std::string& line, bool explain) {
   }
   out += "\"matches\": [";
   for (int i = 0; i < matches->Count(); ++i) {
-    const platform::Match match = *matches->Item(i);
+    const regex::Match match = *matches->Item(i);
     if (i > 0) {
       out += ", ";
     }
     out += "{\"index\": " + std::to_string(match.FirstIndex()) + ", \"value\": ";
     AppendJsonString(out, match.Value());
     out += ", \"groups\": [";
-    const platform::SubMatchCollection groups = match.SubMatches();
+    const regex::SubMatchCollection groups = match.SubMatches();
     for (int g = 0; g < groups.Count(); ++g) {
       if (g > 0) {
         out += ", ";

@@ -13,18 +13,18 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/regex/regex_matcher.h"
-#include "platform/regex/regex_parser.h"
-#include "platform/regex/regexp_component.h"
+#include "regex/regex_matcher.h"
+#include "regex/regex_parser.h"
+#include "regex/regexp_component.h"
 
 namespace {
 
-using quivella::platform::regex::CompileOptions;
-using quivella::platform::regex::CompileOutcome;
-using quivella::platform::regex::CompilePattern;
-using quivella::platform::regex::ErrorCode;
-using quivella::platform::regex::MatchList;
-using quivella::platform::regex::MatchStatus;
+using quivella::regex::CompileOptions;
+using quivella::regex::CompileOutcome;
+using quivella::regex::CompilePattern;
+using quivella::regex::ErrorCode;
+using quivella::regex::MatchList;
+using quivella::regex::MatchStatus;
 
 constexpr char16_t kUnits[32] = {
     u'\u212A', u'\u017F', u'\u00DF', u'\u1E9E', u'\u2126', u'\u212B', u'\u03F4', u'\u1F80',
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string subject =
       split < size ? Units(data + split + 1, size - split - 1) : std::u16string();
 
-  const auto parsed = quivella::platform::regex::ParsePattern(pattern);
+  const auto parsed = quivella::regex::ParsePattern(pattern);
   if (!parsed.pattern && parsed.error.position > pattern.size()) {
     std::abort();
   }
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
 
-  quivella::platform::RegExp regExp;
+  quivella::regex::RegExp regExp;
   regExp.SetIgnoreCase(ignoreCase);
   regExp.SetMultiline(multiline);
   regExp.SetGlobal(global);

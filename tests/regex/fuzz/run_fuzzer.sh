@@ -26,19 +26,19 @@ if ! pcre2=$(pkg-config --cflags --libs libpcre2-16); then
 fi
 
 sources="
-  $src/platform/regex/regex_syntax.cpp
-  $src/platform/regex/regex_parser.cpp
-  $src/platform/regex/regex_case.cpp
-  $src/platform/regex/regex_emitter.cpp
-  $src/platform/regex/regex_matcher.cpp
-  $src/platform/regex/regexp_component.cpp
+  $src/regex/regex_syntax.cpp
+  $src/regex/regex_parser.cpp
+  $src/regex/regex_case.cpp
+  $src/regex/regex_emitter.cpp
+  $src/regex/regex_matcher.cpp
+  $src/regex/regexp_component.cpp
   $src/tests/regex/fuzz/regex_fuzzer.cpp"
 fuzzer="$work/regex_fuzzer"
 
 # Rebuild only when a source or header is newer than the binary.
 rebuild=0
 [ -x "$fuzzer" ] || rebuild=1
-for f in $sources "$src"/platform/regex/*.h; do
+for f in $sources "$src"/regex/*.h; do
   if [ "$f" -nt "$fuzzer" ]; then rebuild=1; fi
 done
 if [ "$rebuild" -eq 1 ]; then

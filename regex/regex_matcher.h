@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/regex/regex_syntax.h"
+#include "regex/regex_syntax.h"
 
 struct pcre2_real_code_16;
 
-namespace quivella::platform::regex {
+namespace quivella::regex {
 
 // The match limit: how much backtracking PCRE2 may do in one match attempt (it counts afresh
 // at each start position). It stops a catastrophic pattern such as (a|a)*[bc] within a few
@@ -118,4 +118,4 @@ CompileOutcome CompilePattern(std::u16string_view pattern, const CompileOptions&
 // when pattern and options are the same.
 CompileOutcome CompileCached(std::u16string_view pattern, const CompileOptions& options);
 
-}  // namespace quivella::platform::regex
+}  // namespace quivella::regex

@@ -10,9 +10,9 @@
 
 #include <string>
 
-#include "platform/regex/regex_syntax.h"
+#include "regex/regex_syntax.h"
 
-namespace quivella::platform::regex {
+namespace quivella::regex {
 
 // The callout number at the start of the pattern; see EmitOptions::attemptCallout.
 inline constexpr int kAttemptCallout = 255;
@@ -31,4 +31,4 @@ struct EmitOptions {
 // that PCRE2 folds together and the dialect does not (see regex_case.h).
 std::u16string EmitPcre2(const ParsedPattern& parsed, const EmitOptions& options);
 
-}  // namespace quivella::platform::regex
+}  // namespace quivella::regex

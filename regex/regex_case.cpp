@@ -3,12 +3,12 @@
 // case key (the single-character upper case, kept only when it is not ASCII for a non-ASCII
 // unit); characters added to Unicode after version 14 are left out, since PCRE2 knows none of
 // their cases.
-#include "platform/regex/regex_case.h"
+#include "regex/regex_case.h"
 
 #include <algorithm>
 #include <array>
 
-namespace quivella::platform::regex {
+namespace quivella::regex {
 namespace {
 
 // The divergent case classes with more than one member; every other divergent unit folds
@@ -67,4 +67,4 @@ std::span<const char16_t> DialectCaseClass(char16_t unit) {
   return std::span<const char16_t>(it, 1);
 }
 
-}  // namespace quivella::platform::regex
+}  // namespace quivella::regex

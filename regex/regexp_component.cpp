@@ -3,17 +3,17 @@
 // Execute keeps the subject alive through a shared pointer and records every match as flat
 // offsets (regex_matcher.h); the collection, match and group objects are views onto that one
 // record, so handing out a value copies nothing.
-#include "platform/regex/regexp_component.h"
+#include "regex/regexp_component.h"
 
 #include <vector>
 
-#include "platform/regex/regex_matcher.h"
+#include "regex/regex_matcher.h"
 
-namespace quivella::platform {
+namespace quivella::regex {
 
 struct MatchData {
   std::shared_ptr<const std::u16string> subject;
-  regex::MatchList matches;
+  MatchList matches;
 };
 
 namespace {
@@ -39,8 +39,8 @@ std::u16string_view SlotText(const MatchData& data, int match, int slot) {
       .substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
 }
 
-regex::CompileOptions OptionsOf(const RegExp& regExp) {
-  return regex::CompileOptions{regExp.IgnoreCase(), regExp.Multiline(), /*jit=*/true};
+CompileOptions OptionsOf(const RegExp& regExp) {
+  return CompileOptions{regExp.IgnoreCase(), regExp.Multiline(), /*jit=*/true};
 }
 
 // One piece of a replacement text: literal text, or what a $ form stands for.
@@ -181,14 +181,14 @@ RegExp::~RegExp() = default;
 
 std::optional<MatchCollection> RegExp::Execute(std::shared_ptr<const std::u16string> subject,
                                                std::size_t length) const {
-  const regex::CompileOutcome compiled = regex::CompileCached(pattern_, OptionsOf(*this));
+  const CompileOutcome compiled = CompileCached(pattern_, OptionsOf(*this));
   if (!compiled.pattern) {
     return std::nullopt;
   }
   auto data = std::make_shared<MatchData>();
   data->subject = subject ? std::move(subject) : std::make_shared<const std::u16string>();
   const std::u16string_view units = std::u16string_view(*data->subject).substr(0, length);
-  if (compiled.pattern->FindAll(units, global_, data->matches) != regex::MatchStatus::kOk) {
+  if (compiled.pattern->FindAll(units, global_, data->matches) != MatchStatus::kOk) {
     return std::nullopt;
   }
   return MatchCollection(std::move(data));
@@ -200,12 +200,12 @@ std::optional<MatchCollection> RegExp::Execute(std::u16string subject) const {
 
 std::optional<std::u16string> RegExp::Replace(std::u16string_view subject,
                                               std::u16string_view replacement) const {
-  const regex::CompileOutcome compiled = regex::CompileCached(pattern_, OptionsOf(*this));
+  const CompileOutcome compiled = CompileCached(pattern_, OptionsOf(*this));
   if (!compiled.pattern) {
     return std::nullopt;
   }
-  regex::MatchList matches;
-  if (compiled.pattern->FindAll(subject, global_, matches) != regex::MatchStatus::kOk) {
+  MatchList matches;
+  if (compiled.pattern->FindAll(subject, global_, matches) != MatchStatus::kOk) {
     return std::nullopt;
   }
   const std::vector<ReplacementPiece> pieces =
@@ -252,4 +252,4 @@ std::optional<std::u16string> RegExp::Replace(std::u16string_view subject,
   return out;
 }
 
-}  // namespace quivella::platform
+}  // namespace quivella::regex

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace quivella::platform {
+namespace quivella::regex {
 
 // Enters the component apartment for the calling thread (a per-thread counter).
 void ApartmentInitialize();
@@ -106,4 +106,4 @@ class RegExp {
   std::u16string pattern_;
 };
 
-}  // namespace quivella::platform
+}  // namespace quivella::regex

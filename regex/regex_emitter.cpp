@@ -16,13 +16,13 @@
 //                  a minimum of 1 or more a lookahead is itself
 // Under IgnoreCase the units of regex_case.h are spelled out case-sensitively with the
 // members of their dialect case class, and PCRE2 folds the rest.
-#include "platform/regex/regex_emitter.h"
+#include "regex/regex_emitter.h"
 
 #include <string_view>
 
-#include "platform/regex/regex_case.h"
+#include "regex/regex_case.h"
 
-namespace quivella::platform::regex {
+namespace quivella::regex {
 namespace {
 
 constexpr std::u16string_view kWordClass = u"[0-9A-Z_a-z]";
@@ -306,4 +306,4 @@ std::u16string EmitPcre2(const ParsedPattern& parsed, const EmitOptions& options
   return Emitter(options).Run(parsed.root);
 }
 
-}  // namespace quivella::platform::regex
+}  // namespace quivella::regex

@@ -1,9 +1,9 @@
 // Character sets of the syntax tree and the descriptions of parse errors.
-#include "platform/regex/regex_syntax.h"
+#include "regex/regex_syntax.h"
 
 #include <algorithm>
 
-namespace quivella::platform::regex {
+namespace quivella::regex {
 
 void CharSet::AddRange(char16_t first, char16_t last) {
   // Find the first range that ends at or after first - 1 (it may touch the new one).
@@ -121,4 +121,4 @@ std::string_view Describe(ErrorCode code) {
   return "unknown error";
 }
 
-}  // namespace quivella::platform::regex
+}  // namespace quivella::regex

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace quivella::platform::regex {
+namespace quivella::regex {
 
 // Limits on hostile input, checked by the parser.
 // The longest pattern accepted, in UTF-16 units. A typed query is at most 32767 units and the
@@ -120,4 +120,4 @@ struct ParseError {
 // Returns a short English description of code.
 std::string_view Describe(ErrorCode code);
 
-}  // namespace quivella::platform::regex
+}  // namespace quivella::regex

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/regex/regex_syntax.h"
+#include "regex/regex_syntax.h"
 
-namespace quivella::platform::regex {
+namespace quivella::regex {
 
 struct ParseOutcome {
   std::optional<ParsedPattern> pattern;  // set when the pattern was accepted
@@ -20,4 +20,4 @@ struct ParseOutcome {
 // Parses pattern, a string of UTF-16 units.
 ParseOutcome ParsePattern(std::u16string_view pattern);
 
-}  // namespace quivella::platform::regex
+}  // namespace quivella::regex

@@ -18,11 +18,11 @@
 //    letters c, x and u.
 //  - A "]" written first in a class is a member, so "[]" and "[^]" are never closed.
 //  - A class escape at either end of a range makes the "-" a member.
-#include "platform/regex/regex_parser.h"
+#include "regex/regex_parser.h"
 
 #include <utility>
 
-namespace quivella::platform::regex {
+namespace quivella::regex {
 namespace {
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -577,4 +577,4 @@ class Parser {
 
 ParseOutcome ParsePattern(std::u16string_view pattern) { return Parser(pattern).Run(); }
 
-}  // namespace quivella::platform::regex
+}  // namespace quivella::regex

@@ -1,6 +1,6 @@
 // The PCRE2 side of the dialect: compile options, limits, the find-all loop, the caseless
 // back-reference check and the per-thread cache of compiled patterns.
-#include "platform/regex/regex_matcher.h"
+#include "regex/regex_matcher.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
@@ -11,11 +11,11 @@
 #include <array>
 #include <utility>
 
-#include "platform/regex/regex_case.h"
-#include "platform/regex/regex_emitter.h"
-#include "platform/regex/regex_parser.h"
+#include "regex/regex_case.h"
+#include "regex/regex_emitter.h"
+#include "regex/regex_parser.h"
 
-namespace quivella::platform::regex {
+namespace quivella::regex {
 namespace {
 
 // PCRE2 nests groups recursively when it compiles; the emitter makes at most about three
@@ -302,4 +302,4 @@ CompileOutcome CompileCached(std::u16string_view pattern, const CompileOptions& 
   return cache.front().outcome;
 }
 
-}  // namespace quivella::platform::regex
+}  // namespace quivella::regex

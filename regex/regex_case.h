@@ -12,7 +12,7 @@
 
 #include <span>
 
-namespace quivella::platform::regex {
+namespace quivella::regex {
 
 // Whether unit folds differently in the dialect than under PCRE2's caseless matching.
 bool FoldsDifferently(char16_t unit);
@@ -24,4 +24,4 @@ std::span<const char16_t> DialectCaseClass(char16_t unit);
 // Every unit where FoldsDifferently is true, in ascending order.
 std::span<const char16_t> DivergentUnits();
 
-}  // namespace quivella::platform::regex
+}  // namespace quivella::regex
