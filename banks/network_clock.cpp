@@ -45,9 +45,9 @@ constexpr double kFirstDay =
 constexpr double kLastDay =
     static_cast<double>((sys_days{year{9999} / December / 31} - kDateTimeZero).count());
 
-// Returns BeijingEpoch moved by a whole number of seconds.
-DateTime BeijingEpochPlus(std::int64_t seconds) {
-  return BeijingEpoch + static_cast<double>(seconds) / kSecondsPerDay;
+// Returns BeijingEpoch moved by count whole seconds.
+DateTime BeijingEpochPlus(std::int64_t count) {
+  return BeijingEpoch + static_cast<double>(count) / kSecondsPerDay;
 }
 
 // Returns the field with the full-width forms of ASCII characters (0xA3 0xA1..0xFE) turned into
