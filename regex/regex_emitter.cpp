@@ -9,13 +9,39 @@
 //   \b \B          lookarounds over [0-9A-Z_a-z]
 //   \d \w \s       explicit ASCII classes; under IgnoreCase these and \b \B sit in (?-i:...)
 //   class          [\x{..}\x{..}-\x{..}] member by member
-//   back-reference \g{n}
+//   back-reference \g{n}, n being PCRE2's number of the group
 //   lookahead      (?=...|(?!)) (?!...); quantified with a minimum of 0 it never constrains the
 //                  match and leaves its groups unset, and so does any atom repeated at most
 //                  0 times: both become (?:(?!)...)?, which keeps the groups' numbers; with
 //                  a minimum of 1 or more a lookahead is itself
+//   repeat         the PCRE2 quantifier, except as below
 // Under IgnoreCase the units of regex_case.h are spelled out case-sensitively with the
 // members of their dialect case class, and PCRE2 folds the rest.
+//
+// An iteration that matches nothing. Once a repeated atom has met its minimum count, the
+// dialect refuses a further iteration that consumes nothing, and backtracks into the atom for a
+// non-empty way through it; PCRE2 instead accepts one such iteration and ends the loop. Where
+// that differs (an atom that can match empty, repeated beyond its minimum) the repeat gets
+// hidden groups and callouts (regex_emitter.h lists them):
+//   X{0,m}  (?:()X(?C'eH')){0,m}    H, the empty group at the iteration's start, lets the
+//           callout fail an iteration that ends where it began. PCRE2 restores captures as it
+//           backtracks, so a refused iteration leaves those of the last one that consumed.
+//   X{n,m}  ()(?:(?|(?C'pS')X{n}()|(?C'pE')(?:X(?C'eE')()){0,m-n})){2}     with n >= 1
+//           The first n iterations may be empty and later ones may not, but one PCRE2 loop
+//           cannot tell which iteration it is in. PCRE2 runs the branch-reset group twice
+//           ({2} copies it, numbers and all): the first time only the first branch may run,
+//           since the capture set last is then S, just before the group; the second time only
+//           the second, since the first branch ends by setting E. The branch reset gives both
+//           copies of X the same group numbers, so a group holds the value of whichever copy
+//           set it last, as the dialect's single group would, and back-references see that
+//           value. E also marks where each checked iteration starts. And no PCRE2 loop runs the
+//           first phase, so an empty first phase cannot end the repeat early.
+// Both forms are exact on the JIT and the interpreter; every other repeat is a plain PCRE2
+// quantifier and costs nothing more. A repeated bare back-reference needs neither: all its ways
+// through have one length, so refusing its empty iterations changes nothing.
+//
+// Budget callouts (BudgetChecks) go before the atoms named there. None goes right at the start
+// of the pattern, where the attempt callout has just looked.
 #include "regex/regex_emitter.h"
 
 #include <string_view>
@@ -26,26 +52,65 @@ namespace quivella::regex {
 namespace {
 
 constexpr std::u16string_view kWordClass = u"[0-9A-Z_a-z]";
+// A budget callout goes into a run of atoms after this many atoms without any callout.
+constexpr int kSparseRun = 64;
+constexpr int kDenseRun = 16;
+// The largest PCRE2 group number a numbered callout may carry: 254 and 255 are taken.
+constexpr std::uint32_t kMaxNumberedReference = 253;
+
+// Returns node with its non-capturing groups taken off.
+const Node& Unwrapped(const Node& node) {
+  const Node* inner = &node;
+  while (inner->kind == NodeKind::kGroup && !inner->children.empty()) {
+    inner = &inner->children.front();
+  }
+  return *inner;
+}
+
+// Returns how many leaf atoms node holds, stopping early at limit.
+int LeafCount(const Node& node, int limit) {
+  if (node.children.empty()) {
+    return 1;
+  }
+  int count = 0;
+  for (const Node& child : node.children) {
+    count += LeafCount(child, limit - count);
+    if (count >= limit) {
+      break;
+    }
+  }
+  return count;
+}
 
 class Emitter {
  public:
-  explicit Emitter(const EmitOptions& options) : options_(options) {}
+  Emitter(const EmitOptions& options, int groupCount, const std::vector<std::uint32_t>* known)
+      : options_(options), groups_(static_cast<std::size_t>(groupCount) + 1, 0), known_(known) {}
 
-  std::u16string Run(const Node& root) {
+  // Emits root; false when the output grew too long.
+  bool Run(const Node& root) {
     if (!options_.attemptCallout) {
       Emit(root);
-      return std::move(out_);
+      return !tooLong_;
     }
-    AppendDecimal(u"(?C", kAttemptCallout, u")");
+    AppendDecimal(u"(?C", static_cast<std::uint64_t>(kAttemptCallout), u")");
+    atStart_ = true;
     // Every alternative must start behind the callout.
     const bool alternation = root.kind == NodeKind::kAlternation;
     out_ += alternation ? u"(?:" : u"";
     Emit(root);
     out_ += alternation ? u")" : u"";
-    return std::move(out_);
+    return !tooLong_;
   }
 
+  // Whether a back-reference named a group that had no PCRE2 number yet when it was written.
+  bool MissedGroup() const { return missedGroup_; }
+  std::u16string TakeText() { return std::move(out_); }
+  std::vector<std::uint32_t> TakeGroups() { return std::move(groups_); }
+
  private:
+  bool Dense() const { return options_.budgetChecks == BudgetChecks::kDense; }
+
   // Appends a unit for use outside a class.
   void AppendUnit(char16_t unit) {
     if ((unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'Z') ||
@@ -69,6 +134,48 @@ class Emitter {
       }
     }
     out_.push_back(u'}');
+  }
+
+  void AppendDecimal(std::u16string_view before, std::uint64_t value, std::u16string_view after) {
+    out_ += before;
+    const std::string digits = std::to_string(value);
+    out_.append(digits.begin(), digits.end());
+    out_ += after;
+  }
+
+  // Appends the string callout (?C'kn') for kind k and PCRE2 group n.
+  void AppendCallout(char16_t kind, std::uint32_t group) {
+    out_ += u"(?C'";
+    out_.push_back(kind);
+    AppendDecimal(u"", group, u"')");
+    CalloutWritten();
+  }
+
+  // Notes that a callout was written: the budget is looked at there too.
+  void CalloutWritten() {
+    sinceCheck_ = 0;
+    atStart_ = false;
+  }
+
+  // Writes a budget callout, unless the attempt callout has just looked.
+  void BudgetCheck() {
+    if (atStart_) {
+      return;
+    }
+    AppendDecimal(u"(?C", static_cast<std::uint64_t>(kBudgetCallout), u")");
+    CalloutWritten();
+  }
+
+  // Counts one atom written; a long run of them gets a budget callout.
+  void AtomWritten() {
+    atStart_ = false;
+    ++sinceCheck_;
+  }
+
+  // Opens and closes an empty capturing group of the translation's own; returns its number.
+  std::uint32_t HiddenGroup() {
+    out_ += u"()";
+    return ++nextGroup_;
   }
 
   // Appends [...] or [^...] for set; an empty set gives a form that matches nothing (or,
@@ -108,62 +215,103 @@ class Emitter {
 
   // Emits node and tells whether the output is a single atom for a PCRE2 quantifier.
   bool Emit(const Node& node) {
+    if (out_.size() > kMaxEmittedLength) {
+      tooLong_ = true;
+    }
+    if (tooLong_) {
+      return true;
+    }
     switch (node.kind) {
       case NodeKind::kEmpty:
         return false;
       case NodeKind::kLiteral:
+        AtomWritten();
         return EmitLiteral(node.unit);
       case NodeKind::kAnyButNewline:
+        AtomWritten();
         out_.push_back(u'.');
         return true;
       case NodeKind::kSet:
+        AtomWritten();
         return EmitSet(node);
       case NodeKind::kLineStart:
+        AtomWritten();
         out_ += options_.multiline ? u"(?<![^\\n\\r])" : u"^";
         return false;
       case NodeKind::kLineEnd:
+        AtomWritten();
         out_ += options_.multiline ? u"(?![^\\n\\r])" : u"\\z";
         return false;
       case NodeKind::kWordBoundary:
       case NodeKind::kNotWordBoundary:
+        AtomWritten();
         EmitWordBoundary(node.kind == NodeKind::kWordBoundary);
         return true;
       case NodeKind::kBackReference:
         return EmitBackReference(node.group);
       case NodeKind::kCapture:
-        out_.push_back(u'(');
-        Emit(node.children.front());
-        out_.push_back(u')');
-        return true;
+        return EmitCapture(node);
       case NodeKind::kGroup:
         out_ += u"(?:";
         Emit(node.children.front());
         out_.push_back(u')');
         return true;
       case NodeKind::kLookahead:
-        out_ += node.negated ? u"(?!" : u"(?=";
-        Emit(node.children.front());
-        // PCRE2 10.42 takes a first unit from a leading positive lookahead as if it were
-        // consumed: (?=a)c?a then finds nothing in "xa". A failing branch hides the unit.
-        out_ += node.negated ? u")" : u"|(?!))";
-        return true;
+        return EmitLookahead(node);
       case NodeKind::kRepeat:
-        EmitRepeat(node);
-        return true;
+        return EmitRepeat(node);
       case NodeKind::kConcat:
-        for (const Node& child : node.children) {
-          Emit(child);
+        for (std::size_t i = 0; i < node.children.size(); ++i) {
+          if (i > 0 && sinceCheck_ >= (Dense() ? kDenseRun : kSparseRun)) {
+            BudgetCheck();
+          }
+          Emit(node.children[i]);
         }
         return false;
       case NodeKind::kAlternation:
         for (std::size_t i = 0; i < node.children.size(); ++i) {
           if (i > 0) {
             out_.push_back(u'|');
+            atStart_ = false;
+          }
+          if (Dense()) {
+            BudgetCheck();
           }
           Emit(node.children[i]);
         }
         return false;
     }
+    return false;
+  }
+
+  // Emits node as one atom for a quantifier, wrapping it in (?:...) when it is not one.
+  void EmitAtom(const Node& node) {
+    const std::size_t start = out_.size();
+    if (!Emit(node)) {
+      out_.insert(start, u"(?:");
+      out_.push_back(u')');
+    }
+  }
+
+  bool EmitCapture(const Node& node) {
+    const std::uint32_t number = ++nextGroup_;
+    if (node.group > 0 && static_cast<std::size_t>(node.group) < groups_.size()) {
+      groups_[static_cast<std::size_t>(node.group)] = number;
+    }
+    out_.push_back(u'(');
+    Emit(node.children.front());
+    out_.push_back(u')');
+    return true;
+  }
+
+  bool EmitLookahead(const Node& node) {
+    BudgetCheck();
+    out_ += node.negated ? u"(?!" : u"(?=";
+    Emit(node.children.front());
+    // PCRE2 10.42 takes a first unit from a leading positive lookahead as if it were
+    // consumed: (?=a)c?a then finds nothing in "xa". A failing branch hides the unit.
+    out_ += node.negated ? u")" : u"|(?!))";
+    AtomWritten();
     return false;
   }
 
@@ -242,22 +390,57 @@ class Emitter {
   }
 
   bool EmitBackReference(int group) {
-    AppendDecimal(u"\\g{", group, u"}");
-    if (!options_.ignoreCase) {
-      return true;
+    const bool checked = !atStart_;
+    BudgetCheck();
+    std::uint32_t number = 0;
+    if (group > 0 && static_cast<std::size_t>(group) < groups_.size()) {
+      number = groups_[static_cast<std::size_t>(group)];
+      if (number == 0 && known_ != nullptr) {
+        number = (*known_)[static_cast<std::size_t>(group)];
+      }
     }
-    AppendDecimal(u"(?C", group, u")");
-    return false;
+    if (number == 0) {
+      missedGroup_ = true;  // a tree made by code; the second pass knows the number
+      number = static_cast<std::uint32_t>(group);
+    }
+    AppendDecimal(u"\\g{", number, u"}");
+    AtomWritten();
+    if (options_.ignoreCase) {
+      if (number <= kMaxNumberedReference) {
+        AppendDecimal(u"(?C", number, u")");
+        CalloutWritten();
+      } else {
+        AppendCallout(u'r', number);
+      }
+      return false;
+    }
+    return !checked;
   }
 
-  void AppendDecimal(std::u16string_view before, int value, std::u16string_view after) {
-    out_ += before;
-    const std::string digits = std::to_string(value);
-    out_.append(digits.begin(), digits.end());
-    out_ += after;
+  // Appends the PCRE2 quantifier for min..max.
+  void AppendQuantifier(int min, int max, bool greedy) {
+    if (min == 0 && max == kUnbounded) {
+      out_.push_back(u'*');
+    } else if (min == 1 && max == kUnbounded) {
+      out_.push_back(u'+');
+    } else if (min == 0 && max == 1) {
+      out_.push_back(u'?');
+    } else if (max == kUnbounded) {
+      AppendDecimal(u"{", static_cast<std::uint64_t>(min), u",}");
+    } else if (min == max) {
+      if (min != 1) {
+        AppendDecimal(u"{", static_cast<std::uint64_t>(min), u"}");
+      }
+    } else {
+      AppendDecimal(u"{", static_cast<std::uint64_t>(min), u",");
+      AppendDecimal(u"", static_cast<std::uint64_t>(max), u"}");
+    }
+    if (!greedy && min != max) {
+      out_.push_back(u'?');
+    }
   }
 
-  void EmitRepeat(const Node& node) {
+  bool EmitRepeat(const Node& node) {
     const Node& child = node.children.front();
     const bool lookahead = child.kind == NodeKind::kLookahead;
     if (node.max == 0 || (lookahead && node.min == 0)) {
@@ -266,44 +449,158 @@ class Emitter {
       out_ += u"(?:(?!)";
       Emit(child);
       out_ += u")?";
-      return;
+      return false;
     }
     if (lookahead) {
       Emit(child);  // repeating a lookahead adds nothing to it
-      return;
+      return false;
     }
-    const std::size_t start = out_.size();
-    if (!Emit(child)) {
-      out_.insert(start, u"(?:");
+    const bool varies = node.min != node.max;
+    if (varies && CanMatchEmpty(child) && Unwrapped(child).kind != NodeKind::kBackReference) {
+      if (node.min == 0) {
+        EmitOptionalIterations(node);
+      } else {
+        EmitPhases(node);
+      }
+      return false;
+    }
+    // An atom of one unit repeats inside PCRE2's own loop; anything else runs its iterations
+    // through a group, where a dense budget check can sit at the start of each.
+    const NodeKind kind = Unwrapped(child).kind;
+    const bool oneUnit = kind == NodeKind::kLiteral || kind == NodeKind::kAnyButNewline ||
+                         kind == NodeKind::kSet;
+    const int run = Dense() ? kDenseRun : kSparseRun;
+    const bool longForced =
+        static_cast<long long>(node.min) * LeafCount(child, run) >= static_cast<long long>(run);
+    const bool check = longForced || (Dense() && varies);
+    if (oneUnit || !check || node.max == 1) {
+      if (check) {
+        BudgetCheck();
+      }
+      EmitAtom(child);
+    } else {
+      out_ += u"(?:";
+      BudgetCheck();
+      Emit(child);
       out_.push_back(u')');
     }
-    if (node.min == 0 && node.max == kUnbounded) {
-      out_.push_back(u'*');
-    } else if (node.min == 1 && node.max == kUnbounded) {
-      out_.push_back(u'+');
-    } else if (node.min == 0 && node.max == 1) {
-      out_.push_back(u'?');
-    } else if (node.max == kUnbounded) {
-      AppendDecimal(u"{", node.min, u",}");
-    } else if (node.min == node.max) {
-      AppendDecimal(u"{", node.min, u"}");
-    } else {
-      AppendDecimal(u"{", node.min, u",");
-      AppendDecimal(u"", node.max, u"}");
-    }
-    if (!node.greedy) {
-      out_.push_back(u'?');
+    AppendQuantifier(node.min, node.max, node.greedy);
+    return false;  // quantified again (only a tree made by code can ask), it needs a group
+  }
+
+  // Emits X{0,m} for an atom X that can match empty: (?:()X(?C'eH')){0,m}.
+  void EmitOptionalIterations(const Node& node) {
+    out_ += u"(?:";
+    const std::uint32_t start = HiddenGroup();
+    EmitAtom(node.children.front());
+    AppendCallout(u'e', start);
+    out_.push_back(u')');
+    AppendQuantifier(0, node.max, node.greedy);
+  }
+
+  // Emits X{n,m} for n >= 1 and an atom X that can match empty:
+  // ()(?:(?|(?C'pS')X{n}()|(?C'pE')(?:X(?C'eE')()){0,m-n})){2}.
+  void EmitPhases(const Node& node) {
+    const Node& child = node.children.front();
+    const std::uint32_t before = HiddenGroup();
+    const std::uint32_t base = nextGroup_;
+    out_ += u"(?:(?|";
+    AppendCallout(u'p', before);
+    EmitAtom(child);
+    AppendQuantifier(node.min, node.min, true);
+    const std::uint32_t end = HiddenGroup();
+    out_.push_back(u'|');
+    const std::uint32_t afterFirst = nextGroup_;
+    nextGroup_ = base;  // the branch reset numbers the second branch from the same place
+    AppendCallout(u'p', end);
+    out_ += u"(?:";
+    EmitAtom(child);
+    AppendCallout(u'e', end);
+    const std::uint32_t endAgain = HiddenGroup();
+    out_.push_back(u')');
+    const int optional = node.max == kUnbounded ? kUnbounded : node.max - node.min;
+    AppendQuantifier(0, optional, node.greedy);
+    out_ += u")){2}";
+    if (endAgain != end || nextGroup_ != afterFirst) {
+      tooLong_ = true;  // cannot happen: both copies of X open the same groups
     }
   }
 
   const EmitOptions& options_;
   std::u16string out_;
+  std::vector<std::uint32_t> groups_;
+  const std::vector<std::uint32_t>* known_;
+  std::uint32_t nextGroup_ = 0;  // PCRE2 groups opened so far, in their order
+  int sinceCheck_ = 0;           // atoms written since the last callout
+  bool atStart_ = false;         // nothing but group openings since the attempt callout
+  bool missedGroup_ = false;
+  bool tooLong_ = false;
 };
 
 }  // namespace
 
+bool CanMatchEmpty(const Node& node) {
+  switch (node.kind) {
+    case NodeKind::kEmpty:
+    case NodeKind::kLineStart:
+    case NodeKind::kLineEnd:
+    case NodeKind::kWordBoundary:
+    case NodeKind::kNotWordBoundary:
+    case NodeKind::kBackReference:  // the group may be empty or unset
+    case NodeKind::kLookahead:
+      return true;
+    case NodeKind::kLiteral:
+    case NodeKind::kAnyButNewline:
+    case NodeKind::kSet:
+      return false;
+    case NodeKind::kCapture:
+    case NodeKind::kGroup:
+      return CanMatchEmpty(node.children.front());
+    case NodeKind::kRepeat:
+      return node.min == 0 || CanMatchEmpty(node.children.front());
+    case NodeKind::kConcat:
+      for (const Node& child : node.children) {
+        if (!CanMatchEmpty(child)) {
+          return false;
+        }
+      }
+      return true;
+    case NodeKind::kAlternation:
+      for (const Node& child : node.children) {
+        if (CanMatchEmpty(child)) {
+          return true;
+        }
+      }
+      return false;
+  }
+  return true;
+}
+
+std::optional<EmittedPattern> EmitPattern(const ParsedPattern& parsed, const EmitOptions& options) {
+  Emitter first(options, parsed.groupCount, nullptr);
+  if (!first.Run(parsed.root)) {
+    return std::nullopt;
+  }
+  EmittedPattern emitted;
+  if (first.MissedGroup()) {
+    // A back-reference came before its group's number was known: write it again with them.
+    const std::vector<std::uint32_t> known = first.TakeGroups();
+    Emitter second(options, parsed.groupCount, &known);
+    if (!second.Run(parsed.root)) {
+      return std::nullopt;
+    }
+    emitted.text = second.TakeText();
+    emitted.groups = second.TakeGroups();
+  } else {
+    emitted.text = first.TakeText();
+    emitted.groups = first.TakeGroups();
+  }
+  return emitted;
+}
+
 std::u16string EmitPcre2(const ParsedPattern& parsed, const EmitOptions& options) {
-  return Emitter(options).Run(parsed.root);
+  std::optional<EmittedPattern> emitted = EmitPattern(parsed, options);
+  return emitted ? std::move(emitted->text) : std::u16string();
 }
 
 }  // namespace quivella::regex

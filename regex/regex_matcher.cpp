@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdlib>
 #include <utility>
 
 #include "regex/regex_case.h"
@@ -19,7 +21,9 @@ namespace quivella::regex {
 namespace {
 
 // PCRE2 nests groups recursively when it compiles; the emitter makes at most about three
-// PCRE2 groups of each dialect level, so this is well above what kMaxNestingDepth allows.
+// PCRE2 groups of each dialect level, so this is well above what kMaxNestingDepth allows. (A
+// repeat of an atom that can match empty takes about five, and doubles the pattern's length
+// besides; nesting such repeats deeply runs into kMaxEmittedLength first.)
 constexpr std::uint32_t kParensNestLimit = 1000;
 constexpr std::size_t kJitStackStart = 32 * 1024;
 constexpr int kCachedPatterns = 4;
@@ -36,8 +40,27 @@ struct JitStackDeleter {
 struct MatchDataDeleter {
   void operator()(pcre2_match_data* p) const { pcre2_match_data_free(p); }
 };
+struct GeneralContextDeleter {
+  void operator()(pcre2_general_context* p) const { pcre2_general_context_free(p); }
+};
 
 PCRE2_SPTR AsPcre2(const char16_t* units) { return reinterpret_cast<PCRE2_SPTR>(units); }
+
+// Compiles an emitted pattern with flags; null with errorCode set when PCRE2 refuses it.
+CompiledPattern::Code CompileEmitted(std::u16string_view emitted, std::uint32_t flags,
+                                     int& errorCode) {
+  std::unique_ptr<pcre2_compile_context, CompileContextDeleter> context(
+      pcre2_compile_context_create(nullptr));
+  if (!context) {
+    errorCode = PCRE2_ERROR_HEAP_FAILED;
+    return nullptr;
+  }
+  pcre2_set_newline(context.get(), PCRE2_NEWLINE_LF);
+  pcre2_set_parens_nest_limit(context.get(), kParensNestLimit);
+  PCRE2_SIZE errorOffset = 0;
+  return CompiledPattern::Code(pcre2_compile(AsPcre2(emitted.data()), emitted.size(), flags,
+                                             &errorCode, &errorOffset, context.get()));
+}
 
 // Reads a monotonic clock in nanoseconds. The coarse clock costs a memory read, which matters
 // because it is read at match attempts; its few milliseconds of resolution are plenty for a
@@ -57,18 +80,18 @@ std::int64_t ClockNanoseconds() {
 // The state of one FindAll that its callouts see.
 struct SearchState {
   std::int64_t deadline = 0;  // ClockNanoseconds() after which the search gives up
-  std::uint32_t attempts = 0;
+  std::uint32_t calls = 0;
 };
 
-// How many match attempts pass between two looks at the clock. An attempt is bounded by the
-// match limit, so the budget is overrun by at most this many limited attempts.
-constexpr std::uint32_t kAttemptsPerClockCheck = 16;
+// How many callouts pass between two looks at the clock. The emitter places them so that
+// little work happens between two of them (regex_emitter.h); the coarse clock is cheap, but
+// not free at every match attempt of a fast search.
+constexpr std::uint32_t kCalloutsPerClockCheck = 16;
 
 // Refuses a caseless back-reference that PCRE2 accepted for a pair of units the dialect does
-// not fold together. The callout number is the group's; the reference has just matched, ending
-// at the current position, with the group's length (PCRE2 compares unit by unit).
-int CheckBackReference(const pcre2_callout_block& block) {
-  const std::uint32_t group = block.callout_number;
+// not fold together. group is the PCRE2 group; the reference has just matched, ending at the
+// current position, with the group's length (PCRE2 compares unit by unit).
+int CheckBackReference(const pcre2_callout_block& block, std::uint32_t group) {
   if (group >= block.capture_top) {
     return 0;  // unset: it matched the empty string
   }
@@ -100,55 +123,123 @@ int CheckBackReference(const pcre2_callout_block& block) {
   return 0;
 }
 
-// Handles the emitter's callouts: the one at each match attempt checks the time budget, the
-// others check caseless back-references.
-int OnCallout(pcre2_callout_block* block, void* data) {
-  if (block->callout_number != static_cast<std::uint32_t>(kAttemptCallout)) {
-    return CheckBackReference(*block);
+// Fails an iteration that ends where the empty group it set at its start begins: one that
+// consumed nothing.
+int CheckIterationConsumed(const pcre2_callout_block& block, std::uint32_t group) {
+  if (group >= block.capture_top) {
+    return 0;
   }
-  auto* state = static_cast<SearchState*>(data);
-  if (++state->attempts % kAttemptsPerClockCheck == 0 && ClockNanoseconds() > state->deadline) {
-    return PCRE2_ERROR_CALLOUT;  // abandons the whole call
-  }
-  return 0;
+  const PCRE2_SIZE start = block.offset_vector[2 * group];
+  return start != PCRE2_UNSET && start == block.current_position ? 1 : 0;
 }
 
-// What each thread keeps for matching: the match context with the limits, its JIT stack,
-// and match data large enough for the patterns seen so far.
+// Handles the emitter's callouts (regex_emitter.h lists them). Each is also a look at the time
+// budget.
+int OnCallout(pcre2_callout_block* block, void* data) {
+  auto* state = static_cast<SearchState*>(data);
+  if (++state->calls % kCalloutsPerClockCheck == 0 && ClockNanoseconds() > state->deadline) {
+    return PCRE2_ERROR_CALLOUT;  // abandons the whole call
+  }
+  if (block->callout_string == nullptr) {
+    const std::uint32_t number = block->callout_number;
+    if (number == kAttemptCallout || number == kBudgetCallout) {
+      return 0;
+    }
+    return CheckBackReference(*block, number);
+  }
+  // A string callout: a kind letter and a PCRE2 group number.
+  std::uint32_t group = 0;
+  for (PCRE2_SIZE i = 1; i < block->callout_string_length; ++i) {
+    group = group * 10 + static_cast<std::uint32_t>(block->callout_string[i] - u'0');
+  }
+  switch (block->callout_string[0]) {
+    case u'e':
+      return CheckIterationConsumed(*block, group);
+    case u'p':
+      return block->capture_last == group ? 0 : 1;
+    case u'r':
+      return CheckBackReference(*block, group);
+    default:
+      return 0;
+  }
+}
+
+// Counts what PCRE2 allocates through a general context: the match data and the interpreter's
+// backtracking frames, which PCRE2 keeps in the match data from one match to the next.
+struct CountedBlock {
+  std::size_t size;
+  std::max_align_t align;  // keeps what follows aligned for any type
+};
+
+void* CountedMalloc(PCRE2_SIZE size, void* data) {
+  void* raw = std::malloc(sizeof(CountedBlock) + size);
+  if (raw == nullptr) {
+    return nullptr;
+  }
+  auto* block = static_cast<CountedBlock*>(raw);
+  block->size = size;
+  *static_cast<std::size_t*>(data) += size;
+  return &block->align;
+}
+
+void CountedFree(void* pointer, void* data) {
+  if (pointer == nullptr) {
+    return;
+  }
+  auto* block = reinterpret_cast<CountedBlock*>(static_cast<char*>(pointer) -
+                                                offsetof(CountedBlock, align));
+  *static_cast<std::size_t*>(data) -= block->size;
+  std::free(block);
+}
+
+// What a thread keeps between searches: a match context with the limits, a small JIT stack,
+// and match data large enough for the patterns seen so far. A search that needs more takes it
+// for its own length (Search below) and gives it back at its end.
 class MatchResources {
  public:
   MatchResources()
-      : context_(pcre2_match_context_create(nullptr)),
-        jitStack_(pcre2_jit_stack_create(kJitStackStart, kJitStackSize, nullptr)) {
+      : general_(pcre2_general_context_create(CountedMalloc, CountedFree, &held_)),
+        context_(pcre2_match_context_create(nullptr)),
+        keptStack_(pcre2_jit_stack_create(kJitStackStart, kKeptJitStackSize, nullptr)) {
     if (context_) {
-      pcre2_set_match_limit(context_.get(), kMatchLimit);
       pcre2_set_heap_limit(context_.get(), kHeapLimitKiB);
-      if (jitStack_) {
-        pcre2_jit_stack_assign(context_.get(), nullptr, jitStack_.get());
-      }
     }
   }
+  MatchResources(const MatchResources&) = delete;
+  MatchResources& operator=(const MatchResources&) = delete;
 
-  // Returns the match context, its callouts reporting to state.
-  pcre2_match_context* Context(SearchState& state) const {
-    if (context_) {
-      pcre2_set_callout(context_.get(), OnCallout, &state);
-    }
-    return context_.get();
-  }
+  pcre2_match_context* Context() const { return context_.get(); }
+  pcre2_jit_stack* KeptStack() const { return keptStack_.get(); }
+  bool Usable() const { return general_ && context_; }
 
   // Returns match data with room for slots start/end pairs; null when out of memory.
   pcre2_match_data* MatchData(std::uint32_t slots) {
     if (!matchData_ || capacity_ < slots) {
-      matchData_.reset(pcre2_match_data_create(slots, nullptr));
+      matchData_.reset();
+      matchData_.reset(pcre2_match_data_create(slots, general_.get()));
       capacity_ = matchData_ ? slots : 0;
     }
     return matchData_.get();
   }
 
+  // Lets go of the match data when the interpreter's frames in it have grown large.
+  void Trim() {
+    if (held_ > kKeptHeapBytes) {
+      matchData_.reset();
+      capacity_ = 0;
+    }
+  }
+
+  std::size_t Retained() const { return held_ + (keptStack_ ? kKeptJitStackSize : 0); }
+
  private:
+  // The heap a thread keeps between searches: the interpreter's first frames and some room.
+  static constexpr std::size_t kKeptHeapBytes = std::size_t{256} << 10;
+
+  std::size_t held_ = 0;  // bytes PCRE2 holds through general_
+  std::unique_ptr<pcre2_general_context, GeneralContextDeleter> general_;
   std::unique_ptr<pcre2_match_context, MatchContextDeleter> context_;
-  std::unique_ptr<pcre2_jit_stack, JitStackDeleter> jitStack_;
+  std::unique_ptr<pcre2_jit_stack, JitStackDeleter> keptStack_;
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> matchData_;
   std::uint32_t capacity_ = 0;
 };
@@ -158,11 +249,58 @@ MatchResources& ThreadResources() {
   return resources;
 }
 
+// Tells whether rc is one of the limits a search can run into.
 bool IsLimit(int rc) {
   return rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
          rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_NOMEMORY ||
          rc == PCRE2_ERROR_JIT_STACKLIMIT || rc == PCRE2_ERROR_CALLOUT;
 }
+
+// One FindAll's use of the thread's resources: the calls into PCRE2 with the right limits and
+// stack, and, at the end, the large stack and frames given back.
+class Search {
+ public:
+  Search(MatchResources& resources, std::chrono::steady_clock::duration budget)
+      : resources_(resources) {
+    state_.deadline = ClockNanoseconds() +
+                      std::chrono::duration_cast<std::chrono::nanoseconds>(budget).count();
+    if (resources_.Usable()) {
+      pcre2_set_callout(resources_.Context(), OnCallout, &state_);
+    }
+  }
+  ~Search() { resources_.Trim(); }
+  Search(const Search&) = delete;
+  Search& operator=(const Search&) = delete;
+
+  // Runs one pcre2_match from start: with JIT when jit is set, else on the interpreter; the
+  // quick try uses the thread's small stack, the full one a large stack of its own.
+  int Match(const pcre2_code* code, bool jit, bool quick, std::u16string_view subject,
+            PCRE2_SIZE start, pcre2_match_data* data) {
+    pcre2_match_context* context = resources_.Context();
+    pcre2_set_match_limit(context, quick ? kQuickMatchLimit : kMatchLimit);
+    if (jit) {
+      pcre2_jit_stack* stack = quick ? resources_.KeptStack() : LargeStack();
+      if (stack == nullptr) {
+        return PCRE2_ERROR_JIT_STACKLIMIT;
+      }
+      pcre2_jit_stack_assign(context, nullptr, stack);
+    }
+    return pcre2_match(code, AsPcre2(subject.data()), subject.size(), start,
+                       jit ? 0 : PCRE2_NO_JIT, data, context);
+  }
+
+ private:
+  pcre2_jit_stack* LargeStack() {
+    if (!largeStack_) {
+      largeStack_.reset(pcre2_jit_stack_create(kJitStackStart, kJitStackSize, nullptr));
+    }
+    return largeStack_.get();
+  }
+
+  MatchResources& resources_;
+  SearchState state_;
+  std::unique_ptr<pcre2_jit_stack, JitStackDeleter> largeStack_;
+};
 
 }  // namespace
 
@@ -170,13 +308,38 @@ void CompiledPattern::CodeDeleter::operator()(pcre2_real_code_16* code) const {
   pcre2_code_free(code);
 }
 
-CompiledPattern::CompiledPattern(std::unique_ptr<pcre2_real_code_16, CodeDeleter> code,
-                                 int groupCount, bool jit, std::u16string emitted)
-    : code_(std::move(code)), groupCount_(groupCount), jit_(jit), emitted_(std::move(emitted)) {}
+CompiledPattern::CompiledPattern(Code code, bool jit, int groupCount, EmittedPattern emitted,
+                                 std::u16string denseText, std::uint32_t compileFlags,
+                                 bool jitAllowed)
+    : code_(std::move(code)),
+      jit_(jit),
+      groupCount_(groupCount),
+      emitted_(std::move(emitted)),
+      denseText_(std::move(denseText)),
+      compileFlags_(compileFlags),
+      jitAllowed_(jitAllowed) {
+  pcre2_pattern_info(code_.get(), PCRE2_INFO_CAPTURECOUNT, &captureCount_);
+}
+
+CompiledPattern::~CompiledPattern() = default;
 
 bool CompiledPattern::StartsAtLineStarts() const {
   std::uint32_t type = 0;
   return pcre2_pattern_info(code_.get(), PCRE2_INFO_FIRSTCODETYPE, &type) == 0 && type == 2;
+}
+
+const CompiledPattern::DenseCode& CompiledPattern::Dense() const {
+  std::call_once(denseOnce_, [this] {
+    std::uint32_t captures = 0;
+    int errorCode = 0;
+    Code code = CompileEmitted(denseText_, compileFlags_, errorCode);
+    if (code && pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &captures) == 0 &&
+        captures == captureCount_) {
+      dense_.jit = jitAllowed_ && pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE) == 0;
+      dense_.code = std::move(code);
+    }
+  });
+  return dense_;
 }
 
 MatchStatus CompiledPattern::FindAll(std::u16string_view subject, bool global, MatchList& out,
@@ -188,23 +351,31 @@ MatchStatus CompiledPattern::FindAll(std::u16string_view subject, bool global, M
     return MatchStatus::kSubjectTooLong;
   }
   MatchResources& resources = ThreadResources();
-  const auto slots = static_cast<std::uint32_t>(groupCount_) + 1;
-  pcre2_match_data* data = resources.MatchData(slots);
-  SearchState state;
-  state.deadline =
-      ClockNanoseconds() + std::chrono::duration_cast<std::chrono::nanoseconds>(budget).count();
-  pcre2_match_context* context = resources.Context(state);
-  if (!context || !data) {
+  Search search(resources, budget);
+  pcre2_match_data* data = resources.MatchData(captureCount_ + 1);
+  if (!resources.Usable() || !data) {
     return MatchStatus::kFailed;
   }
-  const std::uint32_t options = jit_ ? 0 : PCRE2_NO_JIT;
-  const PCRE2_SPTR units = AsPcre2(subject.data());
+  const std::size_t slots = static_cast<std::size_t>(groupCount_) + 1;
   const PCRE2_SIZE length = subject.size();
   PCRE2_SIZE start = 0;
+  // Every call first runs quickly (regex_matcher.h, kQuickMatchLimit); once one needs more,
+  // the rest of this search runs on the densely checked pattern.
+  bool quick = true;
   while (start <= length) {
-    int rc = pcre2_match(code_.get(), units, length, start, options, data, context);
-    if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
-      rc = pcre2_match(code_.get(), units, length, start, PCRE2_NO_JIT, data, context);
+    int rc = 0;
+    if (quick) {
+      rc = search.Match(code_.get(), jit_, /*quick=*/true, subject, start, data);
+      quick = !IsLimit(rc) || rc == PCRE2_ERROR_CALLOUT;
+    }
+    if (!quick) {
+      const DenseCode& dense = Dense();
+      const pcre2_code* code = dense.code ? dense.code.get() : code_.get();
+      const bool jit = dense.code ? dense.jit : jit_;
+      rc = search.Match(code, jit, /*quick=*/false, subject, start, data);
+      if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+        rc = search.Match(code, /*jit=*/false, /*quick=*/false, subject, start, data);
+      }
     }
     if (rc == PCRE2_ERROR_NOMATCH) {
       break;
@@ -215,12 +386,13 @@ MatchStatus CompiledPattern::FindAll(std::u16string_view subject, bool global, M
     if (out.offsets_.size() + 2 * slots > kMaxMatchOffsets) {
       return MatchStatus::kLimitExceeded;
     }
-    // rc is one more than the highest group that took part; the pairs above it are unset.
+    // rc is one more than the highest PCRE2 group that took part; the pairs above it are unset.
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
-    for (std::uint32_t slot = 0; slot < slots; ++slot) {
-      const bool set = slot < static_cast<std::uint32_t>(rc) && ovector[2 * slot] != PCRE2_UNSET;
-      out.offsets_.push_back(set ? static_cast<std::int32_t>(ovector[2 * slot]) : -1);
-      out.offsets_.push_back(set ? static_cast<std::int32_t>(ovector[2 * slot + 1]) : -1);
+    for (std::size_t slot = 0; slot < slots; ++slot) {
+      const std::uint32_t group = emitted_.groups.empty() ? 0 : emitted_.groups[slot];
+      const bool set = group < static_cast<std::uint32_t>(rc) && ovector[2 * group] != PCRE2_UNSET;
+      out.offsets_.push_back(set ? static_cast<std::int32_t>(ovector[2 * group]) : -1);
+      out.offsets_.push_back(set ? static_cast<std::int32_t>(ovector[2 * group + 1]) : -1);
     }
     ++out.count_;
     if (!global) {
@@ -230,6 +402,8 @@ MatchStatus CompiledPattern::FindAll(std::u16string_view subject, bool global, M
   }
   return MatchStatus::kOk;
 }
+
+std::size_t RetainedMatchMemory() { return ThreadResources().Retained(); }
 
 CompileOutcome CompilePattern(std::u16string_view pattern, const CompileOptions& options) {
   const ParseOutcome parsed = ParsePattern(pattern);
@@ -243,25 +417,24 @@ CompileOutcome CompilePattern(std::u16string_view pattern, const CompileOptions&
 
 CompileOutcome CompileParsed(const ParsedPattern& parsed, const CompileOptions& options) {
   CompileOutcome outcome;
-  std::u16string emitted = EmitPcre2(parsed, EmitOptions{options.ignoreCase, options.multiline});
-
-  std::unique_ptr<pcre2_compile_context, CompileContextDeleter> context(
-      pcre2_compile_context_create(nullptr));
-  if (!context) {
+  EmitOptions emitOptions{options.ignoreCase, options.multiline};
+  std::optional<EmittedPattern> emitted = EmitPattern(parsed, emitOptions);
+  emitOptions.budgetChecks = BudgetChecks::kDense;
+  std::optional<EmittedPattern> dense = EmitPattern(parsed, emitOptions);
+  if (!emitted || !dense) {
     outcome.error = ParseError{ErrorCode::kEngineRejected, 0};
     return outcome;
   }
-  pcre2_set_newline(context.get(), PCRE2_NEWLINE_LF);
-  pcre2_set_parens_nest_limit(context.get(), kParensNestLimit);
   std::uint32_t flags = PCRE2_MATCH_UNSET_BACKREF | PCRE2_NEVER_UTF | PCRE2_NEVER_BACKSLASH_C;
   if (options.ignoreCase) {
     flags |= PCRE2_CASELESS | PCRE2_UCP;
   }
+  // The quick try runs without PCRE2's automatic possessive repeats, so that every unit a
+  // repeat scans over is one counted step when the repeat gives it back: the quick limit then
+  // bounds its work. The dense pattern keeps them, and with them the match limit's reach.
   int errorCode = 0;
-  PCRE2_SIZE errorOffset = 0;
-  std::unique_ptr<pcre2_real_code_16, CompiledPattern::CodeDeleter> code(
-      pcre2_compile(AsPcre2(emitted.data()), emitted.size(), flags, &errorCode, &errorOffset,
-                    context.get()));
+  CompiledPattern::Code code =
+      CompileEmitted(emitted->text, flags | PCRE2_NO_AUTO_POSSESS, errorCode);
   if (!code) {
     // The dialect was accepted, so only PCRE2's own limits should get here.
     const bool limit = errorCode == PCRE2_ERROR_PARENTHESES_NEST_TOO_DEEP ||
@@ -275,13 +448,14 @@ CompileOutcome CompileParsed(const ParsedPattern& parsed, const CompileOptions& 
   }
   // PCRE2 10.42's JIT folds caseless back-references by its ASCII tables alone when not in
   // UTF mode (it finds no "\u00E9\u00C9" for (\u00E9)\1), while the interpreter folds by
-  // Unicode: such patterns run on the interpreter. Without JIT support, or out of executable
-  // memory, every pattern does.
-  const bool caselessReferences = options.ignoreCase && parsed.hasBackReference;
-  const bool jit = options.jit && !caselessReferences &&
-                   pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE) == 0;
+  // Unicode: such patterns run on the interpreter. So does every pattern when JIT compilation
+  // fails for any other reason (no JIT support, no executable memory, a pattern too large for
+  // it): the interpreter gives the same answers, slower, and every limit holds there as well.
+  const bool jitAllowed = options.jit && !(options.ignoreCase && parsed.hasBackReference);
+  const bool jit = jitAllowed && pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE) == 0;
   outcome.pattern = std::make_shared<const CompiledPattern>(
-      std::move(code), parsed.groupCount, jit, std::move(emitted));
+      std::move(code), jit, parsed.groupCount, std::move(*emitted), std::move(dense->text), flags,
+      jitAllowed);
   return outcome;
 }
 

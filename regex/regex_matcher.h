@@ -3,17 +3,20 @@
 // CompilePattern parses (regex_parser.h), emits (regex_emitter.h) and compiles the result
 // with PCRE2's 16-bit library, JIT included. CompiledPattern::FindAll runs the dialect's
 // global iteration. Every limit that keeps a hostile pattern from hanging or crashing the
-// program is set here. Nothing throws; PCRE2's codes become a MatchStatus.
+// program is set here, and each holds on the JIT and on the interpreter alike. Nothing throws;
+// PCRE2's codes become a MatchStatus.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "regex/regex_emitter.h"
 #include "regex/regex_syntax.h"
 
 struct pcre2_real_code_16;
@@ -21,17 +24,24 @@ struct pcre2_real_code_16;
 namespace quivella::regex {
 
 // The match limit: how much backtracking PCRE2 may do in one match attempt (it counts afresh
-// at each start position). It stops a catastrophic pattern such as (a|a)*[bc] within a few
-// tens of milliseconds.
+// at each start position). It stops a catastrophic pattern such as (a|a)*[bc] within a second.
 inline constexpr std::uint32_t kMatchLimit = 10'000'000;
-// The heap the interpreter may use for its backtracking frames, in KiB.
-inline constexpr std::uint32_t kHeapLimitKiB = 512 * 1024;
-// The JIT stack of each thread. The default 32 KiB fails at about ten thousand iterations of
-// a simple loop; the memory is reserved, not touched, until a match needs it.
+// The match limit of the first try at each call. An attempt of a real search needs a few
+// thousand steps; one that needs more than this runs again, from the same place, on the pattern
+// with dense budget checks (regex_emitter.h) and the full limit. The first try cannot run long
+// between its own checks: its repeats give up each unit they took as a counted step.
+inline constexpr std::uint32_t kQuickMatchLimit = 100'000;
+// The heap the interpreter may use for its backtracking frames, in KiB: some hundred thousand
+// levels of backtracking, far more than a search over a bank needs.
+inline constexpr std::uint32_t kHeapLimitKiB = 32 * 1024;
+// The JIT stack each thread keeps for the first try of every call, and the one a search takes
+// for the attempts that need more and gives back when it ends. The 32 KiB default fails at
+// about ten thousand iterations of a simple loop; the memory is reserved, not touched, until a
+// match needs it.
+inline constexpr std::size_t kKeptJitStackSize = std::size_t{1} << 20;
 inline constexpr std::size_t kJitStackSize = std::size_t{64} << 20;
-// How long one FindAll may search. Each attempt is bounded by the match limit, but a pattern
-// that costs just under it at every position could otherwise take hours over a long subject.
-// Checked at match attempts through the emitter's attempt callout.
+// How long one FindAll may search. Looked at by the callouts: at each match attempt, and inside
+// attempts where the pattern has budget checks. Each look that finds it spent ends the search.
 inline constexpr std::chrono::milliseconds kFindAllBudget{1000};
 // The longest subject, in UTF-16 units: offsets are kept as 32-bit integers.
 inline constexpr std::size_t kMaxSubjectLength = 0x7FFFFFFE;
@@ -81,15 +91,21 @@ class CompiledPattern {
   struct CodeDeleter {
     void operator()(pcre2_real_code_16* code) const;
   };
+  using Code = std::unique_ptr<pcre2_real_code_16, CodeDeleter>;
 
-  CompiledPattern(std::unique_ptr<pcre2_real_code_16, CodeDeleter> code, int groupCount,
-                  bool jit, std::u16string emitted);
+  // code is the pattern compiled from emitted (sparse budget checks); denseText is the same
+  // pattern with dense checks, compiled with compileFlags when a search first needs it.
+  CompiledPattern(Code code, bool jit, int groupCount, EmittedPattern emitted,
+                  std::u16string denseText, std::uint32_t compileFlags, bool jitAllowed);
+  ~CompiledPattern();
 
   int GroupCount() const { return groupCount_; }
   // Whether PCRE2 compiled the pattern to machine code.
   bool UsesJit() const { return jit_; }
   // The PCRE2 pattern the dialect pattern became.
-  const std::u16string& Emitted() const { return emitted_; }
+  const std::u16string& Emitted() const { return emitted_.text; }
+  // The same with dense budget checks: what runs the attempts that turn out expensive.
+  const std::u16string& EmittedDense() const { return denseText_; }
   // Whether PCRE2 tries matches only at line starts (its optimisation for a leading .*).
   bool StartsAtLineStarts() const;
 
@@ -100,10 +116,24 @@ class CompiledPattern {
                       std::chrono::steady_clock::duration budget = kFindAllBudget) const;
 
  private:
-  std::unique_ptr<pcre2_real_code_16, CodeDeleter> code_;
-  int groupCount_;
+  struct DenseCode {
+    Code code;
+    bool jit = false;
+  };
+  // Returns the densely checked pattern, compiling it on first use; its code is null when
+  // PCRE2 refused it (the sparse one then runs with the full limit).
+  const DenseCode& Dense() const;
+
+  Code code_;
   bool jit_;
-  std::u16string emitted_;
+  int groupCount_;
+  std::uint32_t captureCount_ = 0;  // PCRE2's groups, hidden ones included
+  EmittedPattern emitted_;
+  std::u16string denseText_;
+  std::uint32_t compileFlags_;
+  bool jitAllowed_;
+  mutable std::once_flag denseOnce_;
+  mutable DenseCode dense_;
 };
 
 struct CompileOutcome {
@@ -126,5 +156,9 @@ CompileOutcome CompileCached(std::u16string_view pattern, const CompileOptions& 
 // from the patterns of CompileCached: a key equal to a pattern's text names a different entry.
 CompileOutcome CompileCachedBuilt(std::u16string_view key, const ParsedPattern& built,
                                   const CompileOptions& options);
+
+// Returns how much memory the calling thread keeps for matching between searches, in bytes:
+// the interpreter's frames PCRE2 holds and the JIT stack reserved. For tests.
+std::size_t RetainedMatchMemory();
 
 }  // namespace quivella::regex

@@ -8,8 +8,6 @@
 //  - patterns hold no "[]" or "[^]", no "(?<", no \c before a non-letter and no \k;
 //  - no capturing group sits inside a repeat that can run more than once (JavaScript resets
 //    captures at every iteration, the dialect keeps them);
-//  - no repeated atom other than a lookahead can match the empty string (JavaScript refuses
-//    an empty iteration and backtracks, PCRE2 ends the loop with it);
 //  - back-references name a group opened before them, at most \9, and sit in (?:...) so no
 //    digit follows; octal escapes start with \0;
 //  - a case where our side stops at a limit (the match limit counts backtracking that
@@ -80,9 +78,7 @@ class Generator {
  private:
   struct Piece {
     std::u16string text;
-    bool nullable = false;     // can match the empty string
     bool quantifiable = true;  // the dialect allows a quantifier after it
-    bool lookahead = false;
   };
 
   Piece Alternation(int depth, bool inRepeat) {
@@ -91,19 +87,16 @@ class Generator {
     for (int i = 0; i < more; ++i) {
       const Piece next = Sequence(depth, inRepeat);
       out.text += u"|" + next.text;
-      out.nullable = out.nullable || next.nullable;
     }
     return out;
   }
 
   Piece Sequence(int depth, bool inRepeat) {
     Piece out;
-    out.nullable = true;
     const int terms = Below(3) + (depth == 0 ? 1 : 0);
     for (int i = 0; i < terms; ++i) {
       const Piece term = Term(depth, inRepeat);
       out.text += term.text;
-      out.nullable = out.nullable && term.nullable;
     }
     return out;
   }
@@ -118,17 +111,13 @@ class Generator {
     const std::u16string_view quantifier = PickFrom(kQuantifiers);
     const bool once = quantifier == u"?" || quantifier == u"{0}";
     Piece atom = Atom(depth, inRepeat || !once);
-    if (!atom.quantifiable || (atom.nullable && !atom.lookahead)) {
+    if (!atom.quantifiable) {
       return atom;
     }
-    const bool canBeEmpty = quantifier == u"*" || quantifier == u"?" ||
-                            quantifier == u"{0,2}" || quantifier == u"{0}";
     atom.text += quantifier;
     if (Chance(30)) {
       atom.text += u"?";
     }
-    atom.nullable = atom.nullable || canBeEmpty;
-    atom.lookahead = false;
     return atom;
   }
 
@@ -160,28 +149,22 @@ class Generator {
     } else if (kind < 40) {
       static constexpr std::u16string_view kAnchors[] = {u"^", u"$", u"\\b", u"\\B"};
       out.text = PickFrom(kAnchors);
-      out.nullable = true;
-      out.quantifiable = false;
+        out.quantifiable = false;
     } else if (kind < 58) {
       out.text = Class();
     } else if (kind < 70 && !inRepeat && groups_ < 9) {
       ++groups_;
       const Piece body = Alternation(depth + 1, inRepeat);
       out.text = u"(" + body.text + u")";
-      out.nullable = body.nullable;
     } else if (kind < 80) {
       const Piece body = Alternation(depth + 1, inRepeat);
       out.text = u"(?:" + body.text + u")";
-      out.nullable = body.nullable;
     } else if (kind < 88) {
       const Piece body = Alternation(depth + 1, inRepeat);
       out.text = (Chance(50) ? u"(?=" : u"(?!") + body.text + u")";
-      out.nullable = true;
-      out.lookahead = true;
-    } else if (kind < 94 && groups_ > 0) {
+      } else if (kind < 94 && groups_ > 0) {
       out.text = u"(?:\\" + std::u16string(1, static_cast<char16_t>(u'1' + Below(groups_))) + u")";
-      out.nullable = true;
-    } else {
+      } else {
       out.text = u"a";
     }
     return out;

@@ -69,9 +69,31 @@ TEST_P(Limits, SpentBudgetStopsAtTheNextAttempts) {
   EXPECT_EQ(matches.Count(), 100);
 }
 
+TEST_P(Limits, SpentBudgetStopsOneLongAttemptToo) {
+  // Each pattern makes one attempt of millions of steps, which finds its match when time
+  // allows: through a loop of many iterations, and through many combinations of repeats.
+  struct Long {
+    std::u16string_view pattern;
+    std::u16string subject;
+  };
+  const Long kLong[] = {
+      {u"^(?:a|b)*c", Repeat(u"ab", 40000) + u"c"},
+      {u"^.*.*.*.*.*b", Repeat(u"a", 300) + u"b" + Repeat(u"a", 60)},
+  };
+  for (const Long& c : kLong) {
+    MatchList matches;
+    EXPECT_EQ(Run(c.pattern, c.subject, matches, std::chrono::seconds(-1)),
+              MatchStatus::kLimitExceeded)
+        << Utf8(c.pattern);
+    ASSERT_EQ(Run(c.pattern, c.subject, matches), MatchStatus::kOk) << Utf8(c.pattern);
+    EXPECT_EQ(matches.Count(), 1) << Utf8(c.pattern);
+  }
+}
+
 TEST_P(Limits, LongLoopsFitTheStacks) {
-  // The default 32 KiB JIT stack gives up after about ten thousand iterations of such a loop.
-  const std::u16string subject = Repeat(u"ab", 100000) + u"c";
+  // The default 32 KiB JIT stack gives up after about ten thousand iterations of such a loop;
+  // eighty thousand fit the JIT stack and the interpreter's heap limit alike.
+  const std::u16string subject = Repeat(u"ab", 40000) + u"c";
   for (std::u16string_view pattern : {u"(a|b)*c", u"(?:(a)|b)*?c", u"(?:ab)+c"}) {
     MatchList matches;
     ASSERT_EQ(Run(pattern, subject, matches), MatchStatus::kOk) << Utf8(pattern);
@@ -84,6 +106,34 @@ INSTANTIATE_TEST_SUITE_P(Engine, Limits, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& param) {
                            return param.param ? "Jit" : "Interpreter";
                          });
+
+// The memory a thread keeps for matching between searches: the small JIT stack and a little
+// heap, whatever the last search needed.
+constexpr std::size_t kKeptBetweenSearches = kKeptJitStackSize + (std::size_t{256} << 10);
+
+TEST(Limits, DeepJitMatchesGiveTheirLargeStackBack) {
+  const std::u16string subject = Repeat(u"ab", 100000) + u"c";
+  const CompileOutcome compiled = CompilePattern(u"(a|b)*c", {false, false, true});
+  ASSERT_TRUE(compiled.pattern && compiled.pattern->UsesJit());
+  MatchList matches;
+  ASSERT_EQ(compiled.pattern->FindAll(subject, true, matches), MatchStatus::kOk);
+  EXPECT_EQ(matches.Count(), 1);
+  EXPECT_LE(RetainedMatchMemory(), kKeptBetweenSearches);
+}
+
+TEST(Limits, InterpreterFramesStayWithinTheHeapLimitAndAreGivenBack) {
+  // Two hundred thousand iterations need more frames than real searches ever do: the search
+  // fails as a limit, and the frames it grew do not stay with the thread.
+  const std::u16string subject = Repeat(u"ab", 100000) + u"c";
+  const CompileOutcome compiled = CompilePattern(u"(a|b)*c", {false, false, false});
+  ASSERT_TRUE(compiled.pattern);
+  MatchList matches;
+  EXPECT_EQ(compiled.pattern->FindAll(subject, true, matches), MatchStatus::kLimitExceeded);
+  EXPECT_LE(RetainedMatchMemory(), kKeptBetweenSearches);
+  ASSERT_EQ(compiled.pattern->FindAll(Repeat(u"ab", 20000) + u"c", true, matches),
+            MatchStatus::kOk);
+  EXPECT_LE(RetainedMatchMemory(), kKeptBetweenSearches);
+}
 
 TEST(Limits, NestingDepthIsBounded) {
   auto nested = [](int depth, std::u16string_view open, std::u16string_view leaf,
