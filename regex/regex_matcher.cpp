@@ -310,14 +310,15 @@ void CompiledPattern::CodeDeleter::operator()(pcre2_real_code_16* code) const {
 
 CompiledPattern::CompiledPattern(Code code, bool jit, int groupCount, EmittedPattern emitted,
                                  std::u16string denseText, std::uint32_t compileFlags,
-                                 bool jitAllowed)
+                                 bool jitAllowed, bool denseOnly)
     : code_(std::move(code)),
       jit_(jit),
       groupCount_(groupCount),
       emitted_(std::move(emitted)),
       denseText_(std::move(denseText)),
       compileFlags_(compileFlags),
-      jitAllowed_(jitAllowed) {
+      jitAllowed_(jitAllowed),
+      denseOnly_(denseOnly) {
   pcre2_pattern_info(code_.get(), PCRE2_INFO_CAPTURECOUNT, &captureCount_);
 }
 
@@ -361,7 +362,7 @@ MatchStatus CompiledPattern::FindAll(std::u16string_view subject, bool global, M
   PCRE2_SIZE start = 0;
   // Every call first runs quickly (regex_matcher.h, kQuickMatchLimit); once one needs more,
   // the rest of this search runs on the densely checked pattern.
-  bool quick = true;
+  bool quick = !denseOnly_;
   while (start <= length) {
     int rc = 0;
     if (quick) {
@@ -404,6 +405,22 @@ MatchStatus CompiledPattern::FindAll(std::u16string_view subject, bool global, M
 }
 
 std::size_t RetainedMatchMemory() { return ThreadResources().Retained(); }
+
+std::string Pcre2Version() {
+  // PCRE2_CONFIG_VERSION gives "10.42 2022-12-11" in code units of the library's width.
+  std::array<char16_t, 64> version{};
+  if (pcre2_config(PCRE2_CONFIG_VERSION, version.data()) < 0) {
+    return {};
+  }
+  std::string out;
+  for (char16_t unit : version) {
+    if (unit == u'\0' || unit == u' ') {
+      break;
+    }
+    out.push_back(static_cast<char>(unit));
+  }
+  return out;
+}
 
 CompileOutcome CompilePattern(std::u16string_view pattern, const CompileOptions& options) {
   const ParseOutcome parsed = ParsePattern(pattern);
@@ -455,7 +472,7 @@ CompileOutcome CompileParsed(const ParsedPattern& parsed, const CompileOptions& 
   const bool jit = jitAllowed && pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE) == 0;
   outcome.pattern = std::make_shared<const CompiledPattern>(
       std::move(code), jit, parsed.groupCount, std::move(*emitted), std::move(dense->text), flags,
-      jitAllowed);
+      jitAllowed, options.denseOnly);
   return outcome;
 }
 

@@ -53,6 +53,9 @@ struct CompileOptions {
   bool ignoreCase = false;
   bool multiline = false;
   bool jit = true;  // false runs PCRE2's interpreter only; for tests
+  // Runs every call on the densely checked pattern with the full match limit, as the calls
+  // after an expensive attempt run; for tests, which hold both forms to the same answers.
+  bool denseOnly = false;
   bool operator==(const CompileOptions&) const = default;
 };
 
@@ -96,7 +99,8 @@ class CompiledPattern {
   // code is the pattern compiled from emitted (sparse budget checks); denseText is the same
   // pattern with dense checks, compiled with compileFlags when a search first needs it.
   CompiledPattern(Code code, bool jit, int groupCount, EmittedPattern emitted,
-                  std::u16string denseText, std::uint32_t compileFlags, bool jitAllowed);
+                  std::u16string denseText, std::uint32_t compileFlags, bool jitAllowed,
+                  bool denseOnly);
   ~CompiledPattern();
 
   int GroupCount() const { return groupCount_; }
@@ -132,6 +136,7 @@ class CompiledPattern {
   std::u16string denseText_;
   std::uint32_t compileFlags_;
   bool jitAllowed_;
+  bool denseOnly_;
   mutable std::once_flag denseOnce_;
   mutable DenseCode dense_;
 };
@@ -156,6 +161,9 @@ CompileOutcome CompileCached(std::u16string_view pattern, const CompileOptions& 
 // from the patterns of CompileCached: a key equal to a pattern's text names a different entry.
 CompileOutcome CompileCachedBuilt(std::u16string_view key, const ParsedPattern& built,
                                   const CompileOptions& options);
+
+// Returns the version of the PCRE2 library the program runs with, as "major.minor".
+std::string Pcre2Version();
 
 // Returns how much memory the calling thread keeps for matching between searches, in bytes:
 // the interpreter's frames PCRE2 holds and the JIT stack reserved. For tests.

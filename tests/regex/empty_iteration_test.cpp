@@ -1,7 +1,7 @@
 // The dialect's rule for an iteration that matches nothing: once a repeated atom has met its
 // minimum count, a further iteration that consumes nothing fails, and the engine backtracks
 // into the atom or ends the repetition with the captures of the last iteration that consumed.
-// Each table is one construct, run with PCRE2's JIT and with its interpreter; the expected
+// Each table is one construct, run on every engine (regex_test_util.h); the expected
 // answers follow the rule step by step (PCRE2 alone accepts one empty iteration instead).
 #include <gtest/gtest.h>
 
@@ -93,15 +93,15 @@ constexpr Case kWithBackReference[] = {
 };
 // clang-format on
 
-class EmptyIteration : public ::testing::TestWithParam<bool> {
+class EmptyIteration : public ::testing::TestWithParam<testing::Engine> {
  protected:
   template <std::size_t N>
   void RunTable(const Case (&cases)[N]) {
     for (const Case& c : cases) {
       SCOPED_TRACE("pattern /" + Utf8(c.pattern) + "/g over \"" + Utf8(c.subject) + "\"");
-      const CompileOutcome compiled = CompilePattern(c.pattern, {false, false, GetParam()});
+      const CompileOutcome compiled = CompilePattern(c.pattern, GetParam().Options(false, false));
       ASSERT_TRUE(compiled.pattern) << regex::Describe(compiled.error.code);
-      EXPECT_EQ(compiled.pattern->UsesJit(), GetParam());
+      EXPECT_EQ(compiled.pattern->UsesJit(), GetParam().jit);
       MatchList matches;
       ASSERT_EQ(compiled.pattern->FindAll(c.subject, true, matches), MatchStatus::kOk);
       EXPECT_EQ(Utf8(testing::Describe(c.subject, matches)), Utf8(c.expected));
@@ -117,10 +117,8 @@ TEST_P(EmptyIteration, NestedRepeats) { RunTable(kNested); }
 TEST_P(EmptyIteration, LookaheadsInsideAndAround) { RunTable(kWithLookahead); }
 TEST_P(EmptyIteration, BackReferencesInsideAndAfter) { RunTable(kWithBackReference); }
 
-INSTANTIATE_TEST_SUITE_P(Engine, EmptyIteration, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& param) {
-                           return param.param ? "Jit" : "Interpreter";
-                         });
+INSTANTIATE_TEST_SUITE_P(Engine, EmptyIteration, ::testing::ValuesIn(testing::kEngines),
+                         testing::EngineName);
 
 // The hidden groups shift PCRE2's numbers; everything the component hands out stays in the
 // dialect's numbers: groups, $n in Replace, back-references, and a caseless back-reference whose

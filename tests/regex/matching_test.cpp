@@ -1,5 +1,5 @@
-// What patterns match, construct by construct, run through the matcher with PCRE2's JIT and
-// with its interpreter: both must give the same, dialect-exact answers.
+// What patterns match, construct by construct, run through the matcher on every engine
+// (regex_test_util.h): all must give the same, dialect-exact answers.
 #include "regex/regex_matcher.h"
 
 #include <gtest/gtest.h>
@@ -189,13 +189,13 @@ constexpr MatchCase kMatchCases[] = {
 };
 // clang-format on
 
-class Matching : public ::testing::TestWithParam<bool> {};
+class Matching : public ::testing::TestWithParam<testing::Engine> {};
 
 TEST_P(Matching, EveryConstructMatchesAsTheDialectSays) {
-  const bool jit = GetParam();
+  const bool jit = GetParam().jit;
   for (const MatchCase& c : kMatchCases) {
-    const CompileOptions options{c.flags.find('i') != std::string_view::npos,
-                                 c.flags.find('m') != std::string_view::npos, jit};
+    const CompileOptions options = GetParam().Options(c.flags.find('i') != std::string_view::npos,
+                                                      c.flags.find('m') != std::string_view::npos);
     const bool global = c.flags.find('g') != std::string_view::npos;
     SCOPED_TRACE("pattern /" + Utf8(c.pattern) + "/" + std::string(c.flags) + " over \"" +
                  Utf8(c.subject) + "\"");
@@ -213,10 +213,8 @@ TEST_P(Matching, EveryConstructMatchesAsTheDialectSays) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engine, Matching, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& param) {
-                           return param.param ? "Jit" : "Interpreter";
-                         });
+INSTANTIATE_TEST_SUITE_P(Engine, Matching, ::testing::ValuesIn(testing::kEngines),
+                         testing::EngineName);
 
 // The search pattern relies on the JIT and on PCRE2 trying matches only at line starts.
 TEST(Matching, SearchPatternRunsJitAtLineStartsOnly) {

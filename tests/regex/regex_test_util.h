@@ -2,6 +2,8 @@
 // match list that tables can state.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 
@@ -43,6 +45,22 @@ inline std::string Utf8(std::u16string_view units) {
     }
   }
   return out;
+}
+
+// The ways a pattern can run: PCRE2's JIT, its interpreter, and the densely checked pattern that
+// runs the attempts which turn out expensive. All must give the same answers.
+struct Engine {
+  const char* name;
+  bool jit;
+  bool denseOnly;
+  CompileOptions Options(bool ignoreCase, bool multiline) const {
+    return CompileOptions{ignoreCase, multiline, jit, denseOnly};
+  }
+};
+inline constexpr Engine kEngines[] = {
+    {"Jit", true, false}, {"Interpreter", false, false}, {"DenseChecks", true, true}};
+inline std::string EngineName(const ::testing::TestParamInfo<Engine>& info) {
+  return info.param.name;
 }
 
 // Stands for a group that took no part in a match.

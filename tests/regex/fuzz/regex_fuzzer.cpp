@@ -7,7 +7,8 @@
 // Beyond crashes and sanitizer reports it stops on:
 //  - an error position outside the pattern, or a rejection that is not the parser's;
 //  - an accepted pattern whose emitted form PCRE2 refuses for anything but its size limits;
-//  - the JIT and the interpreter disagreeing on a search both finished.
+//  - the JIT, the interpreter and the densely checked pattern disagreeing on a search they all
+//    finished, repeats of atoms that can match empty included.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -80,20 +81,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const CompileOutcome jit = CompilePattern(pattern, CompileOptions{ignoreCase, multiline, true});
   const CompileOutcome interpreted =
       CompilePattern(pattern, CompileOptions{ignoreCase, multiline, false});
+  const CompileOutcome dense =
+      CompilePattern(pattern, CompileOptions{ignoreCase, multiline, true, /*denseOnly=*/true});
   if (parsed.pattern.has_value() != (jit.pattern != nullptr) &&
       jit.error.code != ErrorCode::kEngineRejected) {
     std::abort();
   }
-  if (!jit.pattern || !interpreted.pattern) {
+  if (!jit.pattern || !interpreted.pattern || !dense.pattern) {
     return 0;
   }
   // A short budget keeps the run moving; the match limit still bounds each attempt.
   constexpr auto kBudget = std::chrono::milliseconds(50);
   MatchList fromJit;
   MatchList fromInterpreter;
+  MatchList fromDense;
   const MatchStatus a = jit.pattern->FindAll(subject, global, fromJit, kBudget);
   const MatchStatus b = interpreted.pattern->FindAll(subject, global, fromInterpreter, kBudget);
+  const MatchStatus c = dense.pattern->FindAll(subject, global, fromDense, kBudget);
   if (a == MatchStatus::kOk && b == MatchStatus::kOk && !SameMatches(fromJit, fromInterpreter)) {
+    std::abort();
+  }
+  if (a == MatchStatus::kOk && c == MatchStatus::kOk && !SameMatches(fromJit, fromDense)) {
     std::abort();
   }
 
