@@ -4,6 +4,9 @@
 //
 // The bank is synthetic: 14 MiB of code page 936 lines "question?answer\r\n" of CJK text, a
 // few of whose questions hold the two-character key.
+//
+// The hostile benchmarks time the worst searches we could construct: each must end within the
+// one-second budget (kFindAllBudget), by a match or as a limit, never run on.
 #include <benchmark/benchmark.h>
 
 // Only the reference loop below uses PCRE2 directly: it is a measuring stick for the
@@ -15,8 +18,12 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "bench/bench_banks.h"
 #include "platform/cp936.h"
+#include "regex/regex_matcher.h"
 #include "regex/regexp_component.h"
 #include "search/regex_object.h"
 
@@ -142,6 +149,90 @@ void BM_RawPcre2JitLoop(benchmark::State& state) {
   pcre2_compile_context_free(context);
 }
 BENCHMARK(BM_RawPcre2JitLoop)->Unit(benchmark::kMillisecond);
+
+std::string Times(std::string_view unit, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    out += unit;
+  }
+  return out;
+}
+
+// A typed query that makes the window's search as slow as we could, and the bank it runs over.
+// The search pattern is written out as the window builds it around the query: the query in a
+// group of its own inside the question group, its back-references numbered on from 2.
+struct HostileQuery {
+  const char* name;
+  std::string query;  // code page 936
+  const char* bank;   // a delivered bank, or nullptr for the synthetic one of 1000 copies
+};
+
+const std::vector<HostileQuery>& HostileQueries() {
+  static const std::vector<HostileQuery> queries = {
+      // Too large for the JIT: runs on the interpreter, one long attempt per line.
+      {"dot_star_x5000", Times(".*", 5000), "sjqy.txt"},
+      // A caseless back-reference runs on the interpreter.
+      {"caseless_reference_dot_star_x150", "()\\2" + Times(".*", 150), "kjxs.txt"},
+      // A class that takes line feeds scans the rest of the bank at every choice of the loop.
+      {"loop_then_class_across_lines", "(?:.|.)*[^z]*[z]", "kjxs.txt"},
+      {"loop_then_lookahead_across_lines", "(?:.|.)*(?=[^z]*z)", "kjxs.txt"},
+      {"dot_star_x4_on_large_bank", ".*.*.*.*[!]", nullptr},
+      {"class_across_lines_on_large_bank", "[^\xD6\xD0]+\xCE\xC4", nullptr},
+  };
+  return queries;
+}
+
+void BM_HostileQuery(benchmark::State& state) {
+  const HostileQuery& hostile = HostileQueries()[static_cast<std::size_t>(state.range(0))];
+  state.SetLabel(hostile.name);
+  static const quivella::Text large = quivella::bench::SyntheticBank(1000);
+  const quivella::Text bank =
+      hostile.bank ? quivella::bench::ReadResource(hostile.bank) : large;
+  const quivella::Text pattern = "(.*(?:" + hostile.query + ").*\\?)(.*)\\n";
+  quivella::RegexObject matcher;
+  bool valid = false;
+  for (auto _ : state) {
+    valid = matcher.Create(pattern, bank);
+    benchmark::DoNotOptimize(valid);
+  }
+  state.counters["matches"] = valid ? matcher.MatchCount() : -1;  // -1: ended as a limit
+}
+BENCHMARK(BM_HostileQuery)->DenseRange(0, 5)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// Hostile patterns through the component, over subjects of two million units.
+void BM_HostileExecute(benchmark::State& state) {
+  struct Case {
+    const char* name;
+    std::u16string_view pattern;
+    std::u16string_view unit;
+    bool ignoreCase;
+  };
+  static constexpr Case kCases[] = {
+      {"caseless_reference_then_loop", u"(x)?\\1(?:a|b)*c", u"ab", true},
+      {"loop_of_lookahead_scans", u"(?:(?=[^!]*z)a|b)*c", u"ab", false},
+      {"deep_alternation_loop", u"(?:a|a)*!", u"aa", false},
+  };
+  const Case& c = kCases[state.range(0)];
+  state.SetLabel(c.name);
+  std::u16string subject;
+  for (int i = 0; i < 1'000'000; ++i) {
+    subject += c.unit;
+  }
+  const auto shared = std::make_shared<const std::u16string>(std::move(subject));
+  quivella::regex::RegExp regExp;
+  regExp.SetIgnoreCase(c.ignoreCase);
+  regExp.SetGlobal(true);
+  regExp.SetPattern(std::u16string(c.pattern));
+  int count = 0;
+  for (auto _ : state) {
+    const auto matches = regExp.Execute(shared);
+    count = matches ? matches->Count() : -1;
+  }
+  state.counters["matches"] = count;  // -1: ended as a limit
+  state.counters["kept_KiB"] =
+      static_cast<double>(quivella::regex::RetainedMatchMemory()) / 1024.0;
+}
+BENCHMARK(BM_HostileExecute)->DenseRange(0, 2)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -30,7 +30,7 @@ inline constexpr std::uint32_t kMatchLimit = 10'000'000;
 // thousand steps; one that needs more than this runs again, from the same place, on the pattern
 // with dense budget checks (regex_emitter.h) and the full limit. The first try cannot run long
 // between its own checks: its repeats give up each unit they took as a counted step.
-inline constexpr std::uint32_t kQuickMatchLimit = 100'000;
+inline constexpr std::uint32_t kQuickMatchLimit = 20'000;
 // The heap the interpreter may use for its backtracking frames, in KiB: some hundred thousand
 // levels of backtracking, far more than a search over a bank needs.
 inline constexpr std::uint32_t kHeapLimitKiB = 32 * 1024;
