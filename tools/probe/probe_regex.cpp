@@ -10,7 +10,8 @@
 // with indexes in UTF-16 units and null for a group that took no part. Every unit outside
 // printable ASCII is written as \uXXXX, so lone surrogates survive the trip.
 // With --explain, a rejected pattern's line also says where and why, and an accepted one
-// shows the PCRE2 pattern it became ("pcre2").
+// shows the PCRE2 pattern it became ("pcre2"), and the same with the budget checks that run
+// the attempts which turn out expensive ("pcre2Dense").
 // A line that is not such an object gets {"error": "..."} and the exit code becomes 1.
 #include <cstdio>
 #include <cstring>
@@ -346,6 +347,8 @@ std::optional<std::string> RunCase(const std::string& line, bool explain) {
   if (explain && compiled.pattern) {
     out += "\"pcre2\": ";
     AppendJsonString(out, compiled.pattern->Emitted());
+    out += ", \"pcre2Dense\": ";
+    AppendJsonString(out, compiled.pattern->EmittedDense());
     out += ", ";
   }
   out += "\"matches\": [";
