@@ -94,7 +94,7 @@ class Emitter {
       return !tooLong_;
     }
     AppendDecimal(u"(?C", static_cast<std::uint64_t>(kAttemptCallout), u")");
-    atStart_ = true;
+    CalloutWritten();
     // Every alternative must start behind the callout.
     const bool alternation = root.kind == NodeKind::kAlternation;
     out_ += alternation ? u"(?:" : u"";
@@ -154,12 +154,43 @@ class Emitter {
   // Notes that a callout was written: the budget is looked at there too.
   void CalloutWritten() {
     sinceCheck_ = 0;
-    atStart_ = false;
+    calloutEnd_ = out_.size();
+    loopSinceCallout_ = false;
   }
 
-  // Writes a budget callout, unless the attempt callout has just looked.
+  // Notes that what follows is the body of a loop: it runs again and again after the last
+  // callout written before it.
+  void LoopEntered() { loopSinceCallout_ = true; }
+
+  // Tells whether a callout has just run wherever the output continues: nothing but group
+  // openings since the last callout, none of them a loop's.
+  bool JustCalledOut() const {
+    if (loopSinceCallout_) {
+      return false;
+    }
+    std::u16string_view since = std::u16string_view(out_).substr(calloutEnd_);
+    while (!since.empty()) {
+      std::size_t length = 0;
+      for (std::u16string_view opening : {u"(?:", u"(?=", u"(?!", u"(?|"}) {
+        if (since.substr(0, opening.size()) == opening) {
+          length = opening.size();
+        }
+      }
+      if (length == 0 && since[0] == u'(' &&
+          (since.size() == 1 || (since[1] != u')' && since[1] != u'?'))) {
+        length = 1;  // a capturing group's opening
+      }
+      if (length == 0) {
+        return false;
+      }
+      since.remove_prefix(length);
+    }
+    return true;
+  }
+
+  // Writes a budget callout, unless a callout has just run anyway.
   void BudgetCheck() {
-    if (atStart_) {
+    if (JustCalledOut()) {
       return;
     }
     AppendDecimal(u"(?C", static_cast<std::uint64_t>(kBudgetCallout), u")");
@@ -167,10 +198,7 @@ class Emitter {
   }
 
   // Counts one atom written; a long run of them gets a budget callout.
-  void AtomWritten() {
-    atStart_ = false;
-    ++sinceCheck_;
-  }
+  void AtomWritten() { ++sinceCheck_; }
 
   // Opens and closes an empty capturing group of the translation's own; returns its number.
   std::uint32_t HiddenGroup() {
@@ -272,7 +300,6 @@ class Emitter {
         for (std::size_t i = 0; i < node.children.size(); ++i) {
           if (i > 0) {
             out_.push_back(u'|');
-            atStart_ = false;
           }
           if (Dense()) {
             BudgetCheck();
@@ -390,8 +417,9 @@ class Emitter {
   }
 
   bool EmitBackReference(int group) {
-    const bool checked = !atStart_;
+    const std::size_t before = out_.size();
     BudgetCheck();
+    const bool checked = out_.size() != before;
     std::uint32_t number = 0;
     if (group > 0 && static_cast<std::size_t>(group) < groups_.size()) {
       number = groups_[static_cast<std::size_t>(group)];
@@ -456,7 +484,13 @@ class Emitter {
       return false;
     }
     const bool varies = node.min != node.max;
-    if (varies && CanMatchEmpty(child) && Unwrapped(child).kind != NodeKind::kBackReference) {
+    const NodeKind kind = Unwrapped(child).kind;
+    const bool oneUnit = kind == NodeKind::kLiteral || kind == NodeKind::kAnyButNewline ||
+                         kind == NodeKind::kSet;
+    if (!oneUnit && node.max != 1) {
+      LoopEntered();  // a callout before the repeat runs once, the atom's body again and again
+    }
+    if (varies && CanMatchEmpty(child) && kind != NodeKind::kBackReference) {
       if (node.min == 0) {
         EmitOptionalIterations(node);
       } else {
@@ -466,9 +500,6 @@ class Emitter {
     }
     // An atom of one unit repeats inside PCRE2's own loop; anything else runs its iterations
     // through a group, where a dense budget check can sit at the start of each.
-    const NodeKind kind = Unwrapped(child).kind;
-    const bool oneUnit = kind == NodeKind::kLiteral || kind == NodeKind::kAnyButNewline ||
-                         kind == NodeKind::kSet;
     const int run = Dense() ? kDenseRun : kSparseRun;
     const bool longForced =
         static_cast<long long>(node.min) * LeafCount(child, run) >= static_cast<long long>(run);
@@ -506,6 +537,9 @@ class Emitter {
     const std::uint32_t base = nextGroup_;
     out_ += u"(?:(?|";
     AppendCallout(u'p', before);
+    if (node.min > 1) {
+      LoopEntered();
+    }
     EmitAtom(child);
     AppendQuantifier(node.min, node.min, true);
     const std::uint32_t end = HiddenGroup();
@@ -514,6 +548,7 @@ class Emitter {
     nextGroup_ = base;  // the branch reset numbers the second branch from the same place
     AppendCallout(u'p', end);
     out_ += u"(?:";
+    LoopEntered();
     EmitAtom(child);
     AppendCallout(u'e', end);
     const std::uint32_t endAgain = HiddenGroup();
@@ -532,7 +567,8 @@ class Emitter {
   const std::vector<std::uint32_t>* known_;
   std::uint32_t nextGroup_ = 0;  // PCRE2 groups opened so far, in their order
   int sinceCheck_ = 0;           // atoms written since the last callout
-  bool atStart_ = false;         // nothing but group openings since the attempt callout
+  std::size_t calloutEnd_ = 0;   // where the last callout ends in out_
+  bool loopSinceCallout_ = true; // a loop's body opened after the last callout
   bool missedGroup_ = false;
   bool tooLong_ = false;
 };

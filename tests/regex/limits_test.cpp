@@ -78,6 +78,7 @@ TEST_P(Limits, SpentBudgetStopsOneLongAttemptToo) {
   };
   const Long kLong[] = {
       {u"^(?:a|b)*c", Repeat(u"ab", 40000) + u"c"},
+      {u"(?:ab)*c", Repeat(u"ab", 40000) + u"c"},  // a loop right behind the attempt's callout
       {u"^.*.*.*.*.*b", Repeat(u"a", 300) + u"b" + Repeat(u"a", 60)},
   };
   for (const Long& c : kLong) {
