@@ -78,7 +78,6 @@ TEST_P(Limits, SpentBudgetStopsOneLongAttemptToo) {
   };
   const Long kLong[] = {
       {u"^(?:a|b)*c", Repeat(u"ab", 40000) + u"c"},
-      {u"(?:ab)*c", Repeat(u"ab", 40000) + u"c"},  // a loop right behind the attempt's callout
       {u"^.*.*.*.*.*b", Repeat(u"a", 300) + u"b" + Repeat(u"a", 60)},
   };
   for (const Long& c : kLong) {
@@ -89,6 +88,19 @@ TEST_P(Limits, SpentBudgetStopsOneLongAttemptToo) {
     ASSERT_EQ(Run(c.pattern, c.subject, matches), MatchStatus::kOk) << Utf8(c.pattern);
     EXPECT_EQ(matches.Count(), 1) << Utf8(c.pattern);
   }
+}
+
+TEST_P(Limits, DenseChecksLookAtTheBudgetInEveryIteration) {
+  // The densely checked pattern runs the attempts that turn out expensive: each iteration of a
+  // loop looks at the budget, also a loop right behind the attempt's own callout.
+  const std::u16string subject = Repeat(u"ab", 40000) + u"c";
+  const CompileOutcome compiled = CompilePattern(u"(?:ab)*c", {false, false, GetParam(), true});
+  ASSERT_TRUE(compiled.pattern);
+  MatchList matches;
+  EXPECT_EQ(compiled.pattern->FindAll(subject, true, matches, std::chrono::seconds(-1)),
+            MatchStatus::kLimitExceeded);
+  ASSERT_EQ(compiled.pattern->FindAll(subject, true, matches), MatchStatus::kOk);
+  EXPECT_EQ(matches.Count(), 1);
 }
 
 TEST_P(Limits, LongLoopsFitTheStacks) {
