@@ -40,8 +40,9 @@
 // quantifier and costs nothing more. A repeated bare back-reference needs neither: all its ways
 // through have one length, so refusing its empty iterations changes nothing.
 //
-// Budget callouts (BudgetChecks) go before the atoms named there. None goes right at the start
-// of the pattern, where the attempt callout has just looked.
+// Budget callouts (BudgetChecks) go before the atoms named there, but not right behind another
+// callout, which has just looked (at the start of the pattern, the attempt's): except at the
+// start of a loop's body, which runs again and again after it.
 #include "regex/regex_emitter.h"
 
 #include <string_view>

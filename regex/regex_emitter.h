@@ -43,8 +43,8 @@ inline constexpr std::size_t kMaxEmittedLength = std::size_t{1} << 22;
 enum class BudgetChecks : std::uint8_t {
   // Before each lookahead and back-reference, inside long runs of atoms and long forced
   // repeats: the places where one backtracking step can cost more than a few units of work.
-  // Nothing a plain query adds to the search pattern gets a check, so this costs the search
-  // nothing.
+  // A query without lookaheads and back-references adds no check to the search pattern, but
+  // one in each run of 64 atoms, so this costs the search nothing.
   kSparse,
   // Also before every choice: each repeat that can vary, each alternative, each iteration of
   // a repeated group. Slower, but no attempt can run long between two checks; the matcher
