@@ -497,6 +497,7 @@ class Emitter {
       } else {
         EmitPhases(node);
       }
+      ExitCheck();
       return false;
     }
     // An atom of one unit repeats inside PCRE2's own loop; anything else runs its iterations
@@ -517,7 +518,18 @@ class Emitter {
       out_.push_back(u')');
     }
     AppendQuantifier(node.min, node.max, node.greedy);
+    if (varies) {
+      ExitCheck();
+    }
     return false;  // quantified again (only a tree made by code can ask), it needs a group
+  }
+
+  // Writes a dense budget check behind a repeat that can vary: giving its iterations back one
+  // by one runs what follows each time, but nothing inside the repeat.
+  void ExitCheck() {
+    if (Dense()) {
+      BudgetCheck();
+    }
   }
 
   // Emits X{0,m} for an atom X that can match empty: (?:()X(?C'eH')){0,m}.

@@ -46,9 +46,10 @@ enum class BudgetChecks : std::uint8_t {
   // A query without lookaheads and back-references adds no check to the search pattern, but
   // one in each run of 64 atoms, so this costs the search nothing.
   kSparse,
-  // Also before every choice: each repeat that can vary, each alternative, each iteration of
-  // a repeated group. Slower, but no attempt can run long between two checks; the matcher
-  // switches to it for attempts that turn out expensive.
+  // Also at every choice: before and behind each repeat that can vary, before each
+  // alternative and each iteration of a repeated group. Slower, but no attempt can run long
+  // between two checks, backtracking included; the matcher switches to it for attempts that
+  // turn out expensive.
   kDense,
 };
 

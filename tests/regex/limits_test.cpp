@@ -125,12 +125,17 @@ INSTANTIATE_TEST_SUITE_P(Engine, Limits, ::testing::Values(true, false),
 constexpr std::size_t kKeptBetweenSearches = kKeptJitStackSize + (std::size_t{256} << 10);
 
 TEST(Limits, DeepJitMatchesGiveTheirLargeStackBack) {
-  const std::u16string subject = Repeat(u"ab", 100000) + u"c";
   const CompileOutcome compiled = CompilePattern(u"(a|b)*c", {false, false, true});
   ASSERT_TRUE(compiled.pattern && compiled.pattern->UsesJit());
   MatchList matches;
-  ASSERT_EQ(compiled.pattern->FindAll(subject, true, matches), MatchStatus::kOk);
+  ASSERT_EQ(compiled.pattern->FindAll(Repeat(u"ab", 100000) + u"c", true, matches),
+            MatchStatus::kOk);
   EXPECT_EQ(matches.Count(), 1);
+  EXPECT_LE(RetainedMatchMemory(), kKeptBetweenSearches);
+  // Four million iterations overflow even the large stack; the interpreter, which runs the
+  // call then, stops at its heap limit.
+  EXPECT_EQ(compiled.pattern->FindAll(Repeat(u"ab", 2000000) + u"c", true, matches),
+            MatchStatus::kLimitExceeded);
   EXPECT_LE(RetainedMatchMemory(), kKeptBetweenSearches);
 }
 
