@@ -3,11 +3,12 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <memory>
 #include <new>
+#include <thread>
 
 #include "app/event_wiring.h"
 #include "app/program.h"
@@ -27,9 +28,22 @@ namespace {
 
 constexpr std::size_t kMemoryReserveBytes = 1 << 20;
 
-// Given back when memory runs out, so the error box can still be built.
-std::unique_ptr<char[]> MemoryReserve;
-bool Reporting = false;
+// The memory handlers are process-wide, and the toolkit's own threads allocate too (the X
+// connection's reader, for one); these may be reached from any thread at once.
+// Given back when memory runs out on the user-interface thread, so the error box can be built.
+std::atomic<char*> MemoryReserve{nullptr};
+// Set by the first report; a second one, from any thread, ends the process at once.
+std::atomic<bool> Reporting{false};
+// The thread that installed the handlers: the user-interface thread, the only one that may
+// touch the toolkit. Set before the toolkit starts any thread of its own.
+std::atomic<std::thread::id> UiThread{};
+
+// Gives the reserve back; only one caller frees it.
+void ReleaseMemoryReserve() { delete[] MemoryReserve.exchange(nullptr); }
+
+// Ends the process with the fatal exit code, at once: no exit cleanup, no destructors, no
+// toolkit. The state of the process cannot be trusted any more.
+[[noreturn]] void EndFatally() { std::_Exit(-1); }
 
 // Shows the real error box: modal, with no owner window.
 void ShowFatalErrorBox(const Text& message) {
@@ -44,7 +58,7 @@ void ShowFatalErrorBox(const Text& message) {
 FatalErrorBox Box = &ShowFatalErrorBox;
 
 void OnMemoryExhausted() {
-  MemoryReserve.reset();
+  ReleaseMemoryReserve();
   ReportFatalError(kOutOfMemoryMessage);
 }
 
@@ -55,7 +69,7 @@ void OnMemoryExhausted() {
     try {
       std::rethrow_exception(exception);
     } catch (const std::bad_alloc&) {
-      MemoryReserve.reset();
+      ReleaseMemoryReserve();
       ReportFatalError(kOutOfMemoryMessage);
     } catch (...) {
     }
@@ -68,22 +82,26 @@ void OnMemoryExhausted() {
 void SetFatalErrorBox(FatalErrorBox box) { Box = box != nullptr ? box : &ShowFatalErrorBox; }
 
 void ReportFatalError(const Text& message) {
+  // Only the user-interface thread may show the box or touch the shell's state; any other
+  // thread ends the process as it is.
+  if (std::this_thread::get_id() != UiThread.load()) {
+    EndFatally();
+  }
   // A failure while the box is being shown (memory running out again) ends at once.
-  if (!Reporting) {
-    Reporting = true;
+  if (!Reporting.exchange(true)) {
     CloseDispatch();
     Box(message);
   }
   ExitCleanupSlot = nullptr;
   regex::ApartmentUninitialize();
   std::fflush(nullptr);
-  // No exit cleanup, no destructors: the state of the process cannot be trusted any more.
-  std::_Exit(-1);
+  EndFatally();
 }
 
 void InstallMemoryHandler() {
-  if (MemoryReserve == nullptr) {
-    MemoryReserve = std::make_unique<char[]>(kMemoryReserveBytes);
+  UiThread.store(std::this_thread::get_id());
+  if (MemoryReserve.load() == nullptr) {
+    MemoryReserve.store(new char[kMemoryReserveBytes]);
   }
   std::set_new_handler(&OnMemoryExhausted);
   std::set_terminate(&OnUncaughtException);

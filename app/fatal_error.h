@@ -16,12 +16,16 @@ using FatalErrorBox = void (*)(const Text& message);
 // Replaces the error box, so tests never block on it; nullptr restores the real box.
 void SetFatalErrorBox(FatalErrorBox box);
 
-// Reports a fatal error and ends the process with exit code -1, without the exit cleanup.
+// Reports a fatal error and ends the process with exit code -1, without the exit cleanup. On
+// the user-interface thread it shows the box first, once; on any other thread it ends the
+// process at once, without touching the toolkit.
 [[noreturn]] void ReportFatalError(const Text& message);
 
-// Routes every memory request that cannot be met to ReportFatalError, keeping a reserve that is
-// given back first so the error box itself can be built: the new handler for the program's own
-// requests, and the terminate handler for std::bad_alloc that the toolkit throws for its own.
+// Routes every memory request that cannot be met, on any thread, to ReportFatalError, keeping a
+// reserve that is given back first so the error box itself can be built: the new handler for
+// the program's own requests, and the terminate handler for std::bad_alloc that the toolkit
+// throws for its own. The calling thread becomes the user-interface thread; call it there
+// before the toolkit starts.
 void InstallMemoryHandler();
 
 }  // namespace quivella
