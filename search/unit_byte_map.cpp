@@ -27,13 +27,15 @@ UnitByteMap::UnitByteMap(std::string_view bytes, std::u16string_view units) {
     at += CharacterWidth(bytes[at]);
   }
   exact_ = at == bytes.size();
+  unitCount_ = units.size();
+  byteCount_ = bytes.size();
 }
 
 std::size_t UnitByteMap::ByteOffset(std::string_view bytes, std::size_t unit) const {
-  const std::size_t checkpoint = unit / kStride;
-  if (checkpoint >= checkpoints_.size()) {
-    return bytes.size();  // one past the last unit
+  if (unit >= unitCount_) {
+    return byteCount_;  // the end of the mapped bytes, whatever follows them
   }
+  const std::size_t checkpoint = unit / kStride;
   std::size_t at = checkpoints_[checkpoint];
   for (std::size_t u = checkpoint * kStride; u < unit; ++u) {
     at += CharacterWidth(bytes[at]);

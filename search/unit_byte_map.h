@@ -22,12 +22,16 @@ class UnitByteMap {
   UnitByteMap() = default;
 
   bool Exact() const { return exact_; }
-  // The byte offset at which unit starts; unit may be one past the last unit.
+  // The byte offset at which unit starts, among the bytes the map was made from (bytes may run
+  // on past them, as a text runs on past its first NUL). A unit at or past the end gives the
+  // end of the mapped bytes, never an offset beyond them.
   std::size_t ByteOffset(std::string_view bytes, std::size_t unit) const;
 
  private:
   static constexpr std::size_t kStride = 16;  // units between two checkpoints
   bool exact_ = false;
+  std::size_t unitCount_ = 0;
+  std::size_t byteCount_ = 0;
   std::vector<std::uint32_t> checkpoints_;  // byte offset of unit k * kStride
 };
 
