@@ -17,14 +17,31 @@
 
 namespace quivella {
 
-// "内存不足，程序无法继续运行。" and "无法创建主窗口。" in code page 936, spelt as bytes so that
-// reporting a failed memory request needs no conversion.
+// The messages in code page 936, spelt as bytes so that building them needs no conversion.
 const Text kOutOfMemoryMessage =
     "\xC4\xDA\xB4\xE6\xB2\xBB\xD7\xE3\xA3\xAC\xB3\xCC\xD0\xF2\xCE\xDE\xB7\xA8\xBC\xCC\xD0\xF8"
     "\xD4\xCB\xD0\xD0\xA1\xA3";
 const Text kWindowFailedMessage = "\xCE\xDE\xB7\xA8\xB4\xB4\xBD\xA8\xD6\xF7\xB4\xB0\xBF\xDA\xA1\xA3";
+const Text kConverterMissingMessage =
+    "\xC8\xB1\xC9\xD9\xB4\xFA\xC2\xEB\xD2\xB3 936 \xB5\xC4\xD7\xAA\xBB\xBB\xC6\xF7\xA3\xAC"
+    "\xB3\xCC\xD0\xF2\xCE\xDE\xB7\xA8\xBC\xCC\xD0\xF8\xD4\xCB\xD0\xD0\xA1\xA3";
 
 namespace {
+
+// The messages above as the box shows them. The box takes these as they are, without the code
+// page 936 converter: it may be missing, and converting would need memory that may have run out.
+QString FatalMessageText(const Text& message) {
+  if (message == kOutOfMemoryMessage) {
+    return QStringLiteral("内存不足，程序无法继续运行。");
+  }
+  if (message == kWindowFailedMessage) {
+    return QStringLiteral("无法创建主窗口。");
+  }
+  if (message == kConverterMissingMessage) {
+    return QStringLiteral("缺少代码页 936 的转换器，程序无法继续运行。");
+  }
+  return QString::fromStdU16String(StandardToUtf16(message));
+}
 
 constexpr std::size_t kMemoryReserveBytes = 1 << 20;
 
@@ -47,7 +64,7 @@ void ReleaseMemoryReserve() { delete[] MemoryReserve.exchange(nullptr); }
 
 // Shows the real error box: modal, with no owner window.
 void ShowFatalErrorBox(const Text& message) {
-  const QString text = QString::fromStdU16String(StandardToUtf16(message));
+  const QString text = FatalMessageText(message);
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     return;
@@ -63,7 +80,9 @@ void OnMemoryExhausted() {
 }
 
 // Ends the process on an exception nothing caught. The toolkit reports a failed allocation of
-// its own by throwing std::bad_alloc past the new handler; that is the same fatal error.
+// its own by throwing std::bad_alloc past the new handler; that is the same fatal error. A
+// conversion throws ConverterUnavailable when ICU has no code page 936 converter: nothing the
+// program shows or searches can work then, so that is fatal too, under its own name.
 [[noreturn]] void OnUncaughtException() {
   if (const std::exception_ptr exception = std::current_exception()) {
     try {
@@ -71,6 +90,8 @@ void OnMemoryExhausted() {
     } catch (const std::bad_alloc&) {
       ReleaseMemoryReserve();
       ReportFatalError(kOutOfMemoryMessage);
+    } catch (const ConverterUnavailable&) {
+      ReportFatalError(kConverterMissingMessage);
     } catch (...) {
     }
   }

@@ -9,8 +9,11 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
+#include <string>
 
 namespace quivella {
 namespace {
@@ -39,51 +42,76 @@ void FromUnicodeSubstitute(const void* context, UConverterFromUnicodeArgs* args,
     return;
   }
   const auto* substitute = static_cast<const std::string_view*>(context);
+  if (substitute->size() > 8) {
+    *err = U_ILLEGAL_ARGUMENT_ERROR;  // a substitute is a character or two, never more
+    return;
+  }
   *err = U_ZERO_ERROR;
   ucnv_cbFromUWriteBytes(args, substitute->data(), static_cast<int32_t>(substitute->size()), 0,
                          err);
 }
 
-// Opens a windows-936 converter; a converter that cannot be opened is a failed allocation.
-ConverterPtr OpenConverter() {
+// Opens the converter named name with U+FFFD for bytes it cannot read. Running out of memory is
+// a failed allocation; any other failure means ICU has no such converter.
+ConverterPtr OpenConverter(const char* name) {
   UErrorCode err = U_ZERO_ERROR;
-  ConverterPtr conv(ucnv_open("windows-936", &err));
-  if (U_FAILURE(err) || !conv) {
+  ConverterPtr conv(ucnv_open(name, &err));
+  if (err == U_MEMORY_ALLOCATION_ERROR) {
     throw std::bad_alloc();
   }
+  if (U_FAILURE(err) || !conv) {
+    throw ConverterUnavailable(std::string("ICU cannot open the converter \"") + name +
+                               "\": " + u_errorName(err));
+  }
   ucnv_setToUCallBack(conv.get(), ToUnicodeReplacement, nullptr, nullptr, nullptr, &err);
+  if (err == U_MEMORY_ALLOCATION_ERROR) {
+    throw std::bad_alloc();
+  }
   return conv;
 }
 
 UConverter* ThreadConverter() {
-  thread_local ConverterPtr conv = OpenConverter();
+  thread_local ConverterPtr conv = OpenConverter(kCodePageConverterName);
   ucnv_reset(conv.get());
   return conv.get();
 }
 
+// ICU's largest length; a text that runs on past it converts to nothing.
+constexpr std::size_t kMaxIcuLength = INT32_MAX;
+
+// Gives size as one of ICU's 32-bit lengths, or nothing when it does not fit in one.
+std::optional<int32_t> IcuLength(std::size_t size) {
+  if (size > kMaxIcuLength) {
+    return std::nullopt;
+  }
+  return static_cast<int32_t>(size);
+}
+
+// Cuts a text at its first NUL. The search stops one past ICU's largest length: a text with no
+// NUL that early is too long to convert either way.
 std::string_view UpToNul(std::string_view text) {
-  const auto nul = text.find('\0');
+  const auto nul = text.substr(0, kMaxIcuLength + 1).find('\0');
   return nul == std::string_view::npos ? text : text.substr(0, nul);
 }
 
 std::u16string_view UpToNul(std::u16string_view units) {
-  const auto nul = units.find(u'\0');
+  const auto nul = units.substr(0, kMaxIcuLength + 1).find(u'\0');
   return nul == std::u16string_view::npos ? units : units.substr(0, nul);
 }
 
 // Converts bytes (no NUL among them) to UTF-16 units.
 std::u16string Decode(std::string_view text) {
   std::u16string out;
-  if (text.empty()) {
+  // Code page 936 never yields more units than bytes, so the length fits the output too.
+  const std::optional<int32_t> length = IcuLength(text.size());
+  if (text.empty() || !length) {
     return out;
   }
-  // Code page 936 never yields more units than bytes.
   out.resize(text.size());
   UConverter* conv = ThreadConverter();
   UErrorCode err = U_ZERO_ERROR;
-  const int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()),
-                                  static_cast<int32_t>(out.size()), text.data(),
-                                  static_cast<int32_t>(text.size()), &err);
+  const int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()), *length,
+                                  text.data(), *length, &err);
   if (err == U_STRING_NOT_TERMINATED_WARNING) {
     err = U_ZERO_ERROR;
   }
@@ -94,19 +122,22 @@ std::u16string Decode(std::string_view text) {
 // Appends UTF-16 units (no NUL among them) converted to code page 936 to out, writing
 // substitute for each character that has no code page 936 form.
 void EncodeAppend(std::u16string_view units, const std::string_view& substitute, Text& out) {
-  if (units.empty()) {
+  const std::optional<int32_t> length = IcuLength(units.size());
+  if (units.empty() || !length) {
     return;
   }
   UConverter* conv = ThreadConverter();
   UErrorCode err = U_ZERO_ERROR;
   ucnv_setFromUCallBack(conv, FromUnicodeSubstitute, &substitute, nullptr, nullptr, &err);
   // A unit gives at most two bytes; a lone surrogate or an unmappable unit at most the substitute.
+  // Past ICU's largest length the room is cut to it: a result that does not fit fails whole.
+  const int32_t room = IcuLength(units.size() * std::max<std::size_t>(2, substitute.size()))
+                           .value_or(INT32_MAX);
   const std::size_t start = out.size();
-  out.resize(start + units.size() * std::max<std::size_t>(2, substitute.size()));
+  out.resize(start + static_cast<std::size_t>(room));
   err = U_ZERO_ERROR;
-  const int32_t n = ucnv_fromUChars(conv, out.data() + start, static_cast<int32_t>(out.size() - start),
-                                    reinterpret_cast<const UChar*>(units.data()),
-                                    static_cast<int32_t>(units.size()), &err);
+  const int32_t n = ucnv_fromUChars(conv, out.data() + start, room,
+                                    reinterpret_cast<const UChar*>(units.data()), *length, &err);
   if (err == U_STRING_NOT_TERMINATED_WARNING) {
     err = U_ZERO_ERROR;
   }
@@ -123,11 +154,12 @@ Text Encode(std::u16string_view units, const std::string_view& substitute) {
 std::u16string Compose(std::u16string_view units) {
   UErrorCode err = U_ZERO_ERROR;
   const UNormalizer2* nfc = unorm2_getNFCInstance(&err);
-  if (U_FAILURE(err)) {
-    return std::u16string(units);
+  const std::optional<int32_t> length = IcuLength(units.size());
+  if (U_FAILURE(err) || !length) {
+    return std::u16string(units);  // too long for ICU: left as it is, and the encoding fails
   }
   const auto* src = reinterpret_cast<const UChar*>(units.data());
-  const auto len = static_cast<int32_t>(units.size());
+  const int32_t len = *length;
   if (unorm2_quickCheck(nfc, src, len, &err) == UNORM_YES && U_SUCCESS(err)) {
     return std::u16string(units);
   }
@@ -135,8 +167,7 @@ std::u16string Compose(std::u16string_view units) {
   // Composition mostly shortens; the few characters that decompose under NFC grow, and the
   // buffer is then enlarged to the size asked for.
   std::u16string out(units.size(), u'\0');
-  int32_t n = unorm2_normalize(nfc, src, len, reinterpret_cast<UChar*>(out.data()),
-                               static_cast<int32_t>(out.size()), &err);
+  int32_t n = unorm2_normalize(nfc, src, len, reinterpret_cast<UChar*>(out.data()), len, &err);
   if (err == U_BUFFER_OVERFLOW_ERROR) {
     err = U_ZERO_ERROR;
     out.resize(static_cast<std::size_t>(n));
@@ -153,6 +184,8 @@ constexpr std::string_view kQuestionMark = "?";
 
 }  // namespace
 
+void ProbeConverter(const char* name) { OpenConverter(name); }
+
 std::u16string ToUtf16(std::string_view text) {
   std::u16string units = Decode(UpToNul(text));
   if (!text.empty() && text.front() != '\0') {
@@ -162,7 +195,7 @@ std::u16string ToUtf16(std::string_view text) {
 }
 
 Text FromUtf16(std::u16string_view units) {
-  if (units.empty()) {
+  if (units.empty() || !IcuLength(units.size())) {
     return {};
   }
   // Composition comes first; a NUL unit becomes a NUL byte and ends the text there.

@@ -6,12 +6,30 @@
 #pragma once
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "platform/text.h"
 
 namespace quivella {
+
+// The ICU converter every conversion here uses, opened once per thread.
+inline constexpr const char* kCodePageConverterName = "windows-936";
+
+// Thrown by a conversion when ICU has no code page 936 converter (a broken ICU installation).
+// Memory running out while opening it is std::bad_alloc, as everywhere else.
+class ConverterUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Opens ICU's converter named name as the conversions open theirs, and closes it again: throws
+// ConverterUnavailable when ICU has no such converter, std::bad_alloc when memory runs out.
+void ProbeConverter(const char* name);
+
+// A text longer than ICU's 32-bit lengths can hold (2^31 - 1 bytes or units) is never cut to
+// fit: each conversion below converts none of it, as on any other failure of ICU.
 
 // Converts text to UTF-16 units followed by one U+0000 unit; an empty text gives an empty
 // string. The text ends at its first NUL byte.

@@ -64,6 +64,9 @@ void ExhaustMemory() {
 // What the toolkit does when its own allocation fails.
 void ThrowBadAlloc() { throw std::bad_alloc(); }
 
+// What a conversion does when ICU has no code page 936 converter.
+void ThrowConverterUnavailable() { throw ConverterUnavailable("no converter"); }
+
 void ExhaustMemoryLater() {
   FillGlobals();
   QTimer::singleShot(0, &ExhaustMemory);
@@ -116,6 +119,11 @@ int RunChild(const QByteArray& scenario) {
     table.events.created = &ExhaustMemoryLater;
   } else if (scenario == "toolkit out of memory") {
     table.events.created = &ToolkitOutOfMemoryLater;
+  } else if (scenario == "converter missing") {
+    table.events.created = [] {
+      FillGlobals();
+      QTimer::singleShot(0, &ThrowConverterUnavailable);
+    };
   } else if (scenario == "out of memory on another thread") {
     table.events.created = [] { OnOtherThreadLater(&ExhaustMemory); };
   } else if (scenario == "toolkit out of memory on another thread") {
@@ -157,6 +165,10 @@ class ProgramTest : public QObject {
     QTest::newRow("toolkit out of memory")
         << "toolkit out of memory" << 255
         << QStringList{U("box: 内存不足，程序无法继续运行。"), "dispatch open: no",
+                       "handlers while open: 0"};
+    QTest::newRow("converter missing")
+        << "converter missing" << 255
+        << QStringList{U("box: 缺少代码页 936 的转换器，程序无法继续运行。"), "dispatch open: no",
                        "handlers while open: 0"};
     // Another thread ends the process at once: no box, no handler, no return.
     for (const char* scenario :
