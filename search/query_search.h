@@ -4,10 +4,16 @@
 #include <optional>
 
 #include "platform/text.h"
+#include "regex/regex_syntax.h"
 #include "search/regex_object.h"
 #include "search/result_list_model.h"
 
 namespace quivella {
+
+// The longest query, in UTF-16 units: the query is parsed as a pattern of its own, so it may be
+// as long as the longest pattern the regex layer accepts. A typed character never takes more
+// units in the pattern than in the box.
+inline constexpr int kMaxQueryLength = static_cast<int>(regex::kMaxPatternLength);
 
 // Builds the search pattern "(.*" + queryText + ".*\?)(.*)\n": group 1 is the question up to
 // its line's last question mark, group 2 the answer with its carriage return.
