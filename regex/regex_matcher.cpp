@@ -232,14 +232,18 @@ MatchStatus CompiledPattern::FindAll(std::u16string_view subject, bool global, M
 }
 
 CompileOutcome CompilePattern(std::u16string_view pattern, const CompileOptions& options) {
-  CompileOutcome outcome;
-  ParseOutcome parsed = ParsePattern(pattern);
+  const ParseOutcome parsed = ParsePattern(pattern);
   if (!parsed.pattern) {
+    CompileOutcome outcome;
     outcome.error = parsed.error;
     return outcome;
   }
-  std::u16string emitted =
-      EmitPcre2(*parsed.pattern, EmitOptions{options.ignoreCase, options.multiline});
+  return CompileParsed(*parsed.pattern, options);
+}
+
+CompileOutcome CompileParsed(const ParsedPattern& parsed, const CompileOptions& options) {
+  CompileOutcome outcome;
+  std::u16string emitted = EmitPcre2(parsed, EmitOptions{options.ignoreCase, options.multiline});
 
   std::unique_ptr<pcre2_compile_context, CompileContextDeleter> context(
       pcre2_compile_context_create(nullptr));
@@ -273,33 +277,53 @@ CompileOutcome CompilePattern(std::u16string_view pattern, const CompileOptions&
   // UTF mode (it finds no "\u00E9\u00C9" for (\u00E9)\1), while the interpreter folds by
   // Unicode: such patterns run on the interpreter. Without JIT support, or out of executable
   // memory, every pattern does.
-  const bool caselessReferences = options.ignoreCase && parsed.pattern->hasBackReference;
+  const bool caselessReferences = options.ignoreCase && parsed.hasBackReference;
   const bool jit = options.jit && !caselessReferences &&
                    pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE) == 0;
   outcome.pattern = std::make_shared<const CompiledPattern>(
-      std::move(code), parsed.pattern->groupCount, jit, std::move(emitted));
+      std::move(code), parsed.groupCount, jit, std::move(emitted));
   return outcome;
 }
 
-CompileOutcome CompileCached(std::u16string_view pattern, const CompileOptions& options) {
+namespace {
+
+// Returns the cached outcome for (key, built, options), compiling with compile on a miss.
+template <typename Compile>
+CompileOutcome CompileThroughCache(std::u16string_view key, bool built,
+                                   const CompileOptions& options, Compile compile) {
   struct Entry {
     bool used = false;
-    std::u16string pattern;
+    bool built = false;
+    std::u16string key;
     CompileOptions options;
     CompileOutcome outcome;
   };
   // Most recently used first.
   thread_local std::array<Entry, kCachedPatterns> cache;
   for (std::size_t i = 0; i < cache.size(); ++i) {
-    if (cache[i].used && cache[i].options == options && cache[i].pattern == pattern) {
+    const Entry& entry = cache[i];
+    if (entry.used && entry.built == built && entry.options == options && entry.key == key) {
       std::rotate(cache.begin(), cache.begin() + static_cast<std::ptrdiff_t>(i),
                   cache.begin() + static_cast<std::ptrdiff_t>(i) + 1);
       return cache.front().outcome;
     }
   }
   std::rotate(cache.begin(), cache.end() - 1, cache.end());
-  cache.front() = Entry{true, std::u16string(pattern), options, CompilePattern(pattern, options)};
+  cache.front() = Entry{true, built, std::u16string(key), options, compile()};
   return cache.front().outcome;
+}
+
+}  // namespace
+
+CompileOutcome CompileCached(std::u16string_view pattern, const CompileOptions& options) {
+  return CompileThroughCache(pattern, /*built=*/false, options,
+                             [&] { return CompilePattern(pattern, options); });
+}
+
+CompileOutcome CompileCachedBuilt(std::u16string_view key, const ParsedPattern& built,
+                                  const CompileOptions& options) {
+  return CompileThroughCache(key, /*built=*/true, options,
+                             [&] { return CompileParsed(built, options); });
 }
 
 }  // namespace quivella::regex

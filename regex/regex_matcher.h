@@ -114,8 +114,17 @@ struct CompileOutcome {
 // Parses, emits and compiles pattern.
 CompileOutcome CompilePattern(std::u16string_view pattern, const CompileOptions& options);
 
+// Emits and compiles a pattern already parsed, or built as a syntax tree by code.
+CompileOutcome CompileParsed(const ParsedPattern& parsed, const CompileOptions& options);
+
 // Returns CompilePattern's result, reusing one of the last few compiled on the calling thread
 // when pattern and options are the same.
 CompileOutcome CompileCached(std::u16string_view pattern, const CompileOptions& options);
+
+// Returns CompileParsed's result for built, a tree made by code and named by key, reusing one of
+// the last few compiled on the calling thread when key and options are the same. Keys live apart
+// from the patterns of CompileCached: a key equal to a pattern's text names a different entry.
+CompileOutcome CompileCachedBuilt(std::u16string_view key, const ParsedPattern& built,
+                                  const CompileOptions& options);
 
 }  // namespace quivella::regex

@@ -87,6 +87,15 @@ CharSet SpaceSet() {
   return set;
 }
 
+void ShiftGroups(Node& node, int offset) {
+  if (node.kind == NodeKind::kCapture || node.kind == NodeKind::kBackReference) {
+    node.group += offset;
+  }
+  for (Node& child : node.children) {
+    ShiftGroups(child, offset);
+  }
+}
+
 std::string_view Describe(ErrorCode code) {
   switch (code) {
     case ErrorCode::kNone:

@@ -112,6 +112,10 @@ enum class ErrorCode : std::uint8_t {
   kEmitterFault,        // PCRE2 refused the emitted pattern for another reason: a bug here
 };
 
+// Adds offset to the number of every capturing group and back-reference in node, so that a
+// parsed pattern can stand inside a larger tree behind offset groups of its own.
+void ShiftGroups(Node& node, int offset);
+
 // Why a pattern was rejected and where: position counts UTF-16 units from 0.
 struct ParseError {
   ErrorCode code = ErrorCode::kNone;

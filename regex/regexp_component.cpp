@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "regex/regex_matcher.h"
+#include "regex/regex_syntax.h"
 
 namespace quivella::regex {
 
@@ -179,9 +180,14 @@ std::optional<std::u16string_view> MatchCollection::GroupText(int match, int gro
 RegExp::RegExp() = default;
 RegExp::~RegExp() = default;
 
+CompileOutcome RegExp::Compile() const {
+  return built_ ? CompileCachedBuilt(pattern_, *built_, OptionsOf(*this))
+                : CompileCached(pattern_, OptionsOf(*this));
+}
+
 std::optional<MatchCollection> RegExp::Execute(std::shared_ptr<const std::u16string> subject,
                                                std::size_t length) const {
-  const CompileOutcome compiled = CompileCached(pattern_, OptionsOf(*this));
+  const CompileOutcome compiled = Compile();
   if (!compiled.pattern) {
     return std::nullopt;
   }
@@ -200,7 +206,7 @@ std::optional<MatchCollection> RegExp::Execute(std::u16string subject) const {
 
 std::optional<std::u16string> RegExp::Replace(std::u16string_view subject,
                                               std::u16string_view replacement) const {
-  const CompileOutcome compiled = CompileCached(pattern_, OptionsOf(*this));
+  const CompileOutcome compiled = Compile();
   if (!compiled.pattern) {
     return std::nullopt;
   }

@@ -22,7 +22,9 @@ void ApartmentUninitialize();
 // How many times the calling thread is in the apartment; for tests.
 int ApartmentDepth();
 
-struct MatchData;  // the offsets of every match of one Execute, shared by its views
+struct MatchData;      // the offsets of every match of one Execute, shared by its views
+struct ParsedPattern;  // a syntax tree (regex_syntax.h)
+struct CompileOutcome;  // a compiled pattern or the reason it was rejected (regex_matcher.h)
 
 // The capturing groups of one match, counted from 0.
 class SubMatchCollection {
@@ -85,7 +87,16 @@ class RegExp {
   bool Global() const { return global_; }
   void SetGlobal(bool value) { global_ = value; }
   const std::u16string& Pattern() const { return pattern_; }
-  void SetPattern(std::u16string pattern) { pattern_ = std::move(pattern); }
+  void SetPattern(std::u16string pattern) {
+    pattern_ = std::move(pattern);
+    built_.reset();
+  }
+  // Sets a pattern that code built as a syntax tree instead of a text to parse. text is what
+  // Pattern() gives for it, and names it: two built patterns with the same text must be the same.
+  void SetBuiltPattern(std::u16string text, std::shared_ptr<const ParsedPattern> built) {
+    pattern_ = std::move(text);
+    built_ = std::move(built);
+  }
 
   // Runs the pattern over the first length units of *subject (all of them by default),
   // keeping a reference to the subject. nullopt when the pattern is rejected or a limit
@@ -100,10 +111,14 @@ class RegExp {
                                         std::u16string_view replacement) const;
 
  private:
+  // Compiles the pattern, or finds it compiled already.
+  CompileOutcome Compile() const;
+
   bool ignoreCase_ = false;
   bool multiline_ = false;
   bool global_ = false;
   std::u16string pattern_;
+  std::shared_ptr<const ParsedPattern> built_;
 };
 
 }  // namespace quivella::regex

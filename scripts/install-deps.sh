@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils fonts-wqy-microhei openbox
   nodejs clang libclang-rt-14-dev
+  ripgrep
 )
 
 missing=()

@@ -1,5 +1,6 @@
-// The query search: the typed text is spliced unescaped into a pattern that runs over the whole
-// bank text, and every match whose question is new becomes a row of the result list.
+// The query search: the typed text is read as a pattern of its own, set into the search pattern
+// as a syntax tree, and run over the whole bank text; every match whose question is new becomes a
+// row of the result list.
 //
 // The duplicate test asks whether a listed question begins with the new question. Reading the
 // list back for every match costs the square of the rows; an ordered set of the listed questions
@@ -16,12 +17,16 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include "platform/cp936.h"
+#include "regex/regex_parser.h"
 
 namespace quivella {
 namespace {
 
-constexpr std::string_view kPatternHead = "(.*";
-constexpr std::string_view kPatternTail = ".*\\?)(.*)\\n";
+constexpr std::u16string_view kPatternHead = u"(.*(?:";
+constexpr std::u16string_view kPatternTail = u").*\\?)(.*)\\n";
 constexpr std::string_view kRowsSuffix = " \xCC\xF5";  // " 条"
 
 // The listed questions, kept in step with the rows. A question is held as its place in the
@@ -82,18 +87,89 @@ class ListedQuestions {
   std::pmr::set<Key, Less> listed_;
 };
 
+// Returns a node of kind with children.
+regex::Node MakeNode(regex::NodeKind kind, std::vector<regex::Node> children = {}) {
+  regex::Node node;
+  node.kind = kind;
+  node.children = std::move(children);
+  return node;
+}
+
+// Returns .* : any units but a line feed, as many as possible.
+regex::Node AnyRun() {
+  regex::Node run = MakeNode(regex::NodeKind::kRepeat, {MakeNode(regex::NodeKind::kAnyButNewline)});
+  run.min = 0;
+  run.max = regex::kUnbounded;
+  return run;
+}
+
+regex::Node Literal(char16_t unit) {
+  regex::Node literal = MakeNode(regex::NodeKind::kLiteral);
+  literal.unit = unit;
+  return literal;
+}
+
+regex::Node Capture(int group, regex::Node body) {
+  regex::Node capture = MakeNode(regex::NodeKind::kCapture, {std::move(body)});
+  capture.group = group;
+  return capture;
+}
+
+// Appends query to a sequence as a group of its own. Only an alternation needs the group's
+// parentheses; any other node joins the sequence as it stands, which matches the same.
+void AppendAsGroup(regex::Node query, std::vector<regex::Node>& sequence) {
+  switch (query.kind) {
+    case regex::NodeKind::kEmpty:
+      return;
+    case regex::NodeKind::kConcat:
+      for (regex::Node& item : query.children) {
+        sequence.push_back(std::move(item));
+      }
+      return;
+    case regex::NodeKind::kAlternation:
+      sequence.push_back(MakeNode(regex::NodeKind::kGroup, {std::move(query)}));
+      return;
+    default:
+      sequence.push_back(std::move(query));
+      return;
+  }
+}
+
 }  // namespace
 
-Text BuildSearchPattern(const Text& queryText) {
-  Text pattern;
-  pattern.reserve(kPatternHead.size() + queryText.size() + kPatternTail.size());
-  pattern.append(kPatternHead).append(queryText).append(kPatternTail);
+std::optional<SearchPattern> BuildSearchPattern(const Text& queryText) {
+  const std::u16string query = StandardToUtf16(queryText);
+  regex::ParseOutcome parsed = regex::ParsePattern(query);
+  if (!parsed.pattern) {
+    return std::nullopt;
+  }
+  const int queryGroups = parsed.pattern->groupCount;
+  regex::ShiftGroups(parsed.pattern->root, 1);  // behind the question group
+
+  std::vector<regex::Node> question;
+  question.push_back(AnyRun());
+  AppendAsGroup(std::move(parsed.pattern->root), question);
+  question.push_back(AnyRun());
+  question.push_back(Literal(u'?'));
+
+  SearchPattern pattern;
+  pattern.answerGroup = queryGroups + 2;
+  auto tree = std::make_shared<regex::ParsedPattern>();
+  tree->root = MakeNode(regex::NodeKind::kConcat,
+                        {Capture(1, MakeNode(regex::NodeKind::kConcat, std::move(question))),
+                         Capture(pattern.answerGroup, AnyRun()), Literal(u'\n')});
+  tree->groupCount = pattern.answerGroup;
+  tree->hasBackReference = parsed.pattern->hasBackReference;
+  pattern.tree = std::move(tree);
+  pattern.text.reserve(kPatternHead.size() + query.size() + kPatternTail.size());
+  pattern.text.append(kPatternHead).append(query).append(kPatternTail);
   return pattern;
 }
 
 std::optional<Text> RunQuerySearch(RegexObject& matcher, const Text& bankText,
                                    const Text& queryText, ResultListModel& list) {
-  if (!matcher.Create(BuildSearchPattern(queryText), bankText)) {
+  const std::optional<SearchPattern> pattern = BuildSearchPattern(queryText);
+  if (!pattern || !matcher.CreateBuilt(pattern->text, pattern->tree, bankText)) {
     list.DeleteAllRows();
     return std::nullopt;
   }
@@ -117,7 +193,7 @@ std::optional<Text> RunQuerySearch(RegexObject& matcher, const Text& bankText,
       continue;
     }
     listed.Add(bytes, static_cast<std::size_t>(question.data() - bytes.data()), question.size());
-    matcher.AppendSubMatchText(i, 2, bytes);
+    matcher.AppendSubMatchText(i, pattern->answerGroup, bytes);
     rows.EndCell();
     rows.CommitRow();
   }

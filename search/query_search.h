@@ -1,7 +1,9 @@
 // The query search that runs on every change of the query text.
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/text.h"
 #include "regex/regex_syntax.h"
@@ -15,13 +17,22 @@ namespace quivella {
 // units in the pattern than in the box.
 inline constexpr int kMaxQueryLength = static_cast<int>(regex::kMaxPatternLength);
 
-// Builds the search pattern "(.*" + queryText + ".*\?)(.*)\n": group 1 is the question up to
-// its line's last question mark, group 2 the answer with its carriage return.
-Text BuildSearchPattern(const Text& queryText);
+// The pattern a query is searched with. Its question group, group 1, holds .*, the query as a
+// group of its own, .*\? ; the answer group (.*) and \n follow. The query is parsed by itself,
+// so a "|" or a group in it stays inside the question, its groups number on from 2 and its
+// back-references keep meaning its own groups.
+struct SearchPattern {
+  std::u16string text;  // "(.*(?:" + query + ").*\?)(.*)\n", what the pattern is shown as
+  std::shared_ptr<const regex::ParsedPattern> tree;
+  int answerGroup = 2;  // the last group
+};
 
-// Searches bankText for the lines whose question contains the query (a regular-expression
-// fragment) and fills list with one row per new question: match number, question, answer.
-// Returns the count label's new text ("<rows> 条"), or nullopt when the pattern is invalid;
+// Builds the search pattern for queryText; nullopt when the query is not a valid pattern.
+std::optional<SearchPattern> BuildSearchPattern(const Text& queryText);
+
+// Searches bankText for the lines whose question holds a match of the query (a regular
+// expression) and fills list with one row per new question: match number, question, answer.
+// Returns the count label's new text ("<rows> 条"), or nullopt when the query is invalid;
 // then the list is left empty and the label keeps its text.
 std::optional<Text> RunQuerySearch(RegexObject& matcher, const Text& bankText,
                                    const Text& queryText, ResultListModel& list);

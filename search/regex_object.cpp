@@ -51,15 +51,16 @@ void RegexObject::Destroy() {
   regex::ApartmentUninitialize();
 }
 
-bool RegexObject::Create(const Text& pattern, const Text& subjectText, bool caseSensitive,
-                         bool multiLine, bool globalSearch, bool quoteMarkers) {
+regex::RegExp& RegexObject::NewComponent(bool caseSensitive, bool multiLine, bool globalSearch) {
   matchCollection.reset();
   regExp = std::make_unique<regex::RegExp>();
   regExp->SetIgnoreCase(!caseSensitive);
   regExp->SetMultiline(multiLine);
   regExp->SetGlobal(globalSearch);
-  regExp->SetPattern(StandardToUtf16(quoteMarkers ? ReplaceQuoteMarkers(pattern) : pattern));
+  return *regExp;
+}
 
+bool RegexObject::Execute(const Text& subjectText) {
   // The UTF-16 form depends only on the subject's bytes: reuse it for a byte-identical text.
   if (!subject || subjectText != subjectSource) {
     subject = std::make_shared<const std::u16string>(ToUtf16(subjectText));
@@ -70,6 +71,22 @@ bool RegexObject::Create(const Text& pattern, const Text& subjectText, bool case
   // The engine runs over the subject's characters; the terminating unit is not part of it.
   matchCollection = regExp->Execute(subject, UnitsWithoutTerminator(*subject));
   return matchCollection.has_value();
+}
+
+bool RegexObject::Create(const Text& pattern, const Text& subjectText, bool caseSensitive,
+                         bool multiLine, bool globalSearch, bool quoteMarkers) {
+  NewComponent(caseSensitive, multiLine, globalSearch)
+      .SetPattern(StandardToUtf16(quoteMarkers ? ReplaceQuoteMarkers(pattern) : pattern));
+  return Execute(subjectText);
+}
+
+bool RegexObject::CreateBuilt(std::u16string patternText,
+                              std::shared_ptr<const regex::ParsedPattern> built,
+                              const Text& subjectText, bool caseSensitive, bool multiLine,
+                              bool globalSearch) {
+  NewComponent(caseSensitive, multiLine, globalSearch)
+      .SetBuiltPattern(std::move(patternText), std::move(built));
+  return Execute(subjectText);
 }
 
 Text RegexObject::GetPattern() const {

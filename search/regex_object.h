@@ -36,6 +36,13 @@ class RegexObject {
   bool Create(const Text& pattern, const Text& subjectText, bool caseSensitive = false,
               bool multiLine = true, bool globalSearch = true, bool quoteMarkers = false);
 
+  // Runs a pattern that code built as a syntax tree over subjectText, as Create does with the
+  // same options; patternText is what GetPattern gives for it, and names it (two built patterns
+  // with the same text must be the same tree).
+  bool CreateBuilt(std::u16string patternText, std::shared_ptr<const regex::ParsedPattern> built,
+                   const Text& subjectText, bool caseSensitive = false, bool multiLine = true,
+                   bool globalSearch = true);
+
   // The pattern as the component holds it; "" when there is no component.
   Text GetPattern() const;
   // The last subject with the matches replaced; "" when there is no component or it fails.
@@ -53,6 +60,11 @@ class RegexObject {
   int SubMatchCount() const;
 
  private:
+  // Makes a new component with the given settings; the caller sets its pattern.
+  regex::RegExp& NewComponent(bool caseSensitive, bool multiLine, bool globalSearch);
+  // Converts subjectText (reusing the last conversion when the bytes are the same), runs the
+  // component over it and keeps the match collection.
+  bool Execute(const Text& subjectText);
   std::optional<regex::Match> MatchAt(int matchIndex) const;
 
   std::unique_ptr<regex::RegExp> regExp;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/cp936.h"
+#include "regex/regex_emitter.h"
+#include "regex/regex_parser.h"
 #include "tests/support/scratch.h"
 
 namespace quivella {
@@ -26,6 +28,7 @@ const Text kFixtureBank =
     "Capital of France?PARIS again\r\n"        // match 4: same question, skipped
     "Who wrote \xD6\xD0\xCE\xC4?someone\r\n"   // match 5: 中文
     "Only in the answer?xyzzy\r\n"             // match 6
+    "Who said hello?a greeting\r\n"           // match 7
     "no question mark here\r\n"
     "Last line?without a line end";
 
@@ -57,14 +60,15 @@ std::string Describe(const std::vector<Row>& rows) {
 std::optional<Text> LiteralSearch(RegexObject& matcher, const Text& bank, const Text& query,
                                   ResultListModel& list) {
   list.DeleteAllRows();
-  if (!matcher.Create(BuildSearchPattern(query), bank)) {
+  const std::optional<SearchPattern> pattern = BuildSearchPattern(query);
+  if (!pattern || !matcher.CreateBuilt(pattern->text, pattern->tree, bank)) {
     return std::nullopt;
   }
   const int count = matcher.MatchCount();
   int r = 0;
   for (int i = 1; i <= count; ++i) {
     const Text q = matcher.SubMatchText(i, 1);
-    const Text a = matcher.SubMatchText(i, 2);
+    const Text a = matcher.SubMatchText(i, pattern->answerGroup);
     if (list.FindRow(q, 0, false, 1) >= 0) {
       continue;
     }
@@ -88,7 +92,7 @@ TEST(QuerySearch, FixtureTable) {
     std::vector<Text> numbers;  // the match numbers of the rows, in order
   };
   const Case cases[] = {
-      {"empty query lists every question once", "", {"1", "2", "3", "5", "6"}},
+      {"empty query lists every question once", "", {"1", "2", "3", "5", "6", "7"}},
       {"letter case is ignored, both variants listed", "ALPHA", {"1", "2"}},
       {"text only in the answer gives no row", "xyzzy", {}},
       {"full stop is any character", "Fr.nce", {"1"}},
@@ -96,6 +100,7 @@ TEST(QuerySearch, FixtureTable) {
       {"a repeated question keeps its first line", "Capital", {"1"}},
       {"two-byte characters", "\xD6\xD0\xCE\xC4", {"1"}},
       {"alternation inside the question", "Alpha|wrote", {"1", "2", "3"}},
+      {"a class", "[0-9]|xyz", {}},
       {"no match", "nothing like this", {}},
   };
   RegexObject matcher;
@@ -119,10 +124,62 @@ TEST(QuerySearch, RowsHoldQuestionAndAnswerWithItsCarriageReturn) {
   EXPECT_EQ(RowsOf(list), (std::vector<Row>{{"1", "Capital of France?", "Paris\r"}}));
 }
 
+// The query is a pattern by itself: its groups, alternatives and back-references stay its own,
+// and the question and the answer stay whole.
+TEST(QuerySearch, QueryIsAPatternOfItsOwn) {
+  struct Case {
+    const char* name;
+    Text query;
+    std::vector<Row> rows;
+  };
+  const Case cases[] = {
+      {"a group keeps the answer", "(Capital) of", {{"1", "Capital of France?", "Paris\r"}}},
+      {"groups and a class", "(C)(a)[p]", {{"1", "Capital of France?", "Paris\r"}}},
+      {"alternation at the top keeps the question whole",
+       "France|wrote",
+       {{"1", "Capital of France?", "Paris\r"},
+        {"3", "Who wrote \xD6\xD0\xCE\xC4?", "someone\r"}}},
+      {"a back-reference means the query's own group", "(l)\\1",
+       {{"1", "Who said hello?", "a greeting\r"}}},
+      {"a back-reference to a later group of the query", "(h)(e)(l)\\3o",
+       {{"1", "Who said hello?", "a greeting\r"}}},
+      {"with no group of its own, \\1 is the octal escape U+0001", "\\1", {}},
+      {"two digits beyond the query's groups: \\1 then 0", "(l)\\10", {}},
+  };
+  RegexObject matcher;
+  ResultListModel list;
+  for (const Case& c : cases) {
+    const std::optional<Text> label = RunQuerySearch(matcher, kFixtureBank, c.query, list);
+    ASSERT_TRUE(label.has_value()) << c.name;
+    EXPECT_EQ(RowsOf(list), c.rows) << c.name << "\n" << Describe(RowsOf(list));
+    EXPECT_EQ(*label, std::to_string(c.rows.size()) + kRows) << c.name;
+  }
+}
+
+// A query without groups or a top-level "|" runs exactly the pattern the plain splice
+// "(.*" + query + ".*\?)(.*)\n" gives, so such queries match and cost what they always did.
+TEST(QuerySearch, PlainQueriesEmitTheSplicedPattern) {
+  const regex::EmitOptions options{/*ignoreCase=*/true, /*multiline=*/true};
+  for (const Text query : {"", "a", "Fr.nce", "Francee?", "[0-9]x", "\\d+\\s", "\xD6\xD0\xCE\xC4",
+                           "(?:a|b)c", "a{2,3}"}) {
+    const std::optional<SearchPattern> built = BuildSearchPattern(query);
+    ASSERT_TRUE(built) << query;
+    const regex::ParseOutcome spliced =
+        regex::ParsePattern(StandardToUtf16("(.*" + query + ".*\\?)(.*)\\n"));
+    ASSERT_TRUE(spliced.pattern) << query;
+    EXPECT_EQ(regex::EmitPcre2(*built->tree, options), regex::EmitPcre2(*spliced.pattern, options))
+        << query;
+    EXPECT_EQ(built->answerGroup, 2) << query;
+  }
+}
+
 TEST(QuerySearch, InvalidPatternsLeaveTheListEmpty) {
   RegexObject matcher;
   ResultListModel list;
-  for (const Text query : {"(", "[a", "*", "+", "a)", "a{2,1}"}) {
+  // A query that is not a pattern by itself is invalid, even where the search pattern around it
+  // would have made it whole: a leading quantifier, ")(" and a trailing backslash.
+  for (const Text query : {"(", "[a", "*", "+", "a)", "a{2,1}", "?", "*abc", "+a", ")(", ")a(",
+                           "abc\\", "a|*", "{2}"}) {
     ASSERT_TRUE(RunQuerySearch(matcher, kFixtureBank, "", list));
     ASSERT_GT(list.RowCount(), 0);
     EXPECT_FALSE(RunQuerySearch(matcher, kFixtureBank, query, list)) << query;
@@ -145,8 +202,7 @@ TEST(QuerySearch, CharacterOutsideTheCodePageMatchesNothing) {
   EXPECT_EQ(RunQuerySearch(matcher, kFixtureBank, emoji, list), "0" + kRows);
   const Text either = QueryTextFromUtf16(u"wrote|\U0001F600");
   EXPECT_EQ(RunQuerySearch(matcher, kFixtureBank, either, list), "1" + kRows);
-  // The alternation splits group 1: its first branch ends right after "wrote".
-  EXPECT_EQ(list.CellText(0, 1), "Who wrote");
+  EXPECT_EQ(list.CellText(0, 1), "Who wrote \xD6\xD0\xCE\xC4?");
 }
 
 TEST(QuerySearch, DeliveredBanksWithTheEmptyQuery) {
@@ -177,7 +233,8 @@ TEST(QuerySearch, DeliveredBanksWithTheEmptyQuery) {
 TEST(QuerySearch, IndexedDuplicateTestAgreesWithFindRow) {
   std::mt19937 rng(20150418);
   const std::vector<Text> fragments = {"", ".", "..", "a|b", "[0-9]", "\\d", "\\s", "1|2|3",
-                                       "(.)\\1", "[^a-z]", "\xB5\xC4", "\xD6\xD0|\xB9\xFA"};
+                                       "(.)\\1", "[^a-z]", "\xB5\xC4", "\xD6\xD0|\xB9\xFA",
+                                       "(\xB5\xC4)|(\xCA\xC7)", "(.)(.)\\2"};
   for (const char* name : {"sjqy.txt", "kjxs.txt"}) {
     const Text bank = ReadBank(name);
     ASSERT_FALSE(bank.empty()) << name;

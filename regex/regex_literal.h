@@ -1,0 +1,46 @@
+// Literal text in a syntax tree, and a fast search for it: what a prefilter needs to skip the
+// parts of a subject where a pattern cannot match.
+//
+// RequiredLiteral finds a run of literal units that every match of a node must contain, each
+// unit widened to the units it matches under the pattern's letter-case setting (asked of the
+// matcher itself, so it agrees with matching exactly). FindLiteral looks for such a run over
+// UTF-16 units, several units at a time. Neither decides where a match may start: that is the
+// caller's knowledge of its own pattern.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "regex/regex_syntax.h"
+
+namespace quivella::regex {
+
+// The units one position of a literal may hold, ascending; never empty.
+using UnitClass = std::vector<char16_t>;
+
+// A run of literal positions.
+struct Literal {
+  std::vector<UnitClass> positions;
+  bool operator==(const Literal&) const = default;
+};
+
+// Returns the units that unit matches as a literal, under IgnoreCase when ignoreCase is set:
+// the unit itself and, caselessly, every unit the matcher takes for it.
+UnitClass MatchingUnits(char16_t unit, bool ignoreCase);
+
+// Returns the longest run of literal units that every match of node contains, one after another;
+// nullopt when no such run is known (only an empty run could be promised).
+std::optional<Literal> RequiredLiteral(const Node& node, bool ignoreCase);
+
+// Tells whether node may consume or look at a line feed anywhere: a literal or escape for it, or
+// a class that holds it (negated classes, \s, \D, \W, \S). A node that cannot keeps every match,
+// lookaheads included, inside one line.
+bool CanMatchLineFeed(const Node& node);
+
+// Returns where the first occurrence of literal at or after from starts in units, or npos.
+// literal must not be empty.
+std::size_t FindLiteral(std::u16string_view units, const Literal& literal, std::size_t from);
+
+}  // namespace quivella::regex
