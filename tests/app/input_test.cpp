@@ -193,6 +193,16 @@ class InputTest : public QObject {
     QCOMPARE(window->ResultList().RowCount(), 0);
     QCOMPARE(count->text(), U("0 条"));
 
+    // A query as long as the box holds is searched, not refused as too long. (A class keeps
+    // the compiled pattern small: the engine has limits of its own on that.)
+    box->clear();
+    QTest::keyClicks(box, QStringLiteral("ab"));
+    QCOMPARE(count->text(), U("2 条"));
+    box->setText(QLatin1Char('[') + QString(kMaxQueryLength - 2, QLatin1Char('z')));
+    QTest::keyClicks(box, QStringLiteral("]"));
+    QCOMPARE(box->text().size(), kMaxQueryLength);
+    QCOMPARE(count->text(), U("0 条"));
+
     delete window.data();
     Matcher.reset();
     BankText.clear();
