@@ -132,6 +132,7 @@ if [ "$mode" = --display-lost ] || [ "$mode" = --window-killed ]; then
   done
   if [ "$mode" = --display-lost ]; then
     kill -KILL "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null   # reaped quietly: no "Killed" notice from the shell
     what="X server killed"
   else
     xdotool windowkill "$window" || fail "xdotool could not kill the window's client"
