@@ -79,7 +79,7 @@ TEST(Cp936, MissingConverterIsReportedAsSuch) {
   try {
     ProbeConverter("no-such-code-page");
   } catch (const ConverterUnavailable& error) {
-    unavailable = std::string_view(error.what()).find("no-such-code-page") != std::string_view::npos;
+    unavailable = std::string_view(error.what()).find("no-such-code-page") != Text::npos;
   } catch (const std::bad_alloc&) {
     ADD_FAILURE() << "a missing converter was reported as running out of memory";
   }
