@@ -3,6 +3,8 @@
 
 #include <QLineEdit>
 #include <QTimer>
+#include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "app/main_window.h"
@@ -18,6 +20,22 @@ namespace {
 
 // Open from start-up on; closed for good by the shutdown sequence or a fatal-error report.
 bool DispatchOpen = true;
+
+// Runs handler through the dispatch and, when it selected a bank, brings the window up to date
+// with that selection: the timer is set for a few seconds after the next whole hour of the time
+// the selection read, and when the bank text changed after the query has been searched, the query
+// runs again through the same handler as a keystroke, so the list shows the new bank's rows.
+void DispatchSelecting(MainWindow& window, Handler handler, Handler requery, bool searched) {
+  const std::uint64_t before = LastSelection.serial;
+  Dispatch(handler);
+  if (LastSelection.serial == before || window.IsClosing()) {
+    return;
+  }
+  window.Timer()->start(NextTickDelay(LastSelection.clock.time));
+  if (searched && LastSelection.bankTextChanged) {
+    Dispatch(requery);
+  }
+}
 
 }  // namespace
 
@@ -37,14 +55,21 @@ void CloseDispatch() { DispatchOpen = false; }
 bool IsDispatchOpen() { return DispatchOpen; }
 
 void ConnectEvents(MainWindow& window, const EventWiring& wiring) {
-  QObject::connect(&window, &MainWindow::Created, &window,
-                   [handler = wiring.created] { Dispatch(handler); });
+  // Whether the query has been searched in this window; until then a new bank runs no search,
+  // so the window opens with an empty list and an empty count label.
+  const auto searched = std::make_shared<bool>(false);
+  QObject::connect(&window, &MainWindow::Created, &window, [&window, wiring, searched] {
+    DispatchSelecting(window, wiring.created, wiring.textChanged, *searched);
+  });
   // textEdited comes with every user edit (typing, deleting, paste, cut, undo, redo) and never
   // from a text set by the program, so nothing fires at start-up.
-  QObject::connect(window.QueryBox(), &QLineEdit::textEdited, &window,
-                   [handler = wiring.textChanged] { Dispatch(handler); });
-  QObject::connect(window.Timer(), &QTimer::timeout, &window,
-                   [handler = wiring.periodic] { Dispatch(handler); });
+  QObject::connect(window.QueryBox(), &QLineEdit::textEdited, &window, [wiring, searched] {
+    *searched = *searched || (IsDispatchOpen() && wiring.textChanged != nullptr);
+    Dispatch(wiring.textChanged);
+  });
+  QObject::connect(window.Timer(), &QTimer::timeout, &window, [&window, wiring, searched] {
+    DispatchSelecting(window, wiring.periodic, wiring.textChanged, *searched);
+  });
 }
 
 void OnQueryChanged() {

@@ -28,7 +28,10 @@ void CloseDispatch();
 bool IsDispatchOpen();
 
 // Routes the window's created event, the query box's edits and the timer's ticks through the
-// dispatch to the handlers of wiring.
+// dispatch to the handlers of wiring. After a created or periodic handler that selected a bank,
+// the timer's next tick is set for a few seconds after the next whole hour of the time the
+// selection read, and when the selection changed the bank text after the query box's handler has
+// run, that handler runs again for the new bank.
 void ConnectEvents(MainWindow& window, const EventWiring& wiring);
 
 // Handles an edit of the query box: searches the bank in use for the typed text, fills the

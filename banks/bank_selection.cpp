@@ -1,6 +1,9 @@
 // Choosing and loading the bank in use.
 #include "banks/bank_selection.h"
 
+#include <optional>
+#include <utility>
+
 #include "banks/bank_files.h"
 #include "banks/bank_state.h"
 #include "platform/files.h"
@@ -8,16 +11,43 @@
 namespace quivella {
 
 ClockSource SelectionClock;
+SelectionRecord LastSelection;
 
 std::string_view BankNameForHour(int hour) {
   return hour < KjxsFirstHour ? SjqyFileName : KjxsFileName;
 }
 
+std::string_view EmbeddedBank(std::string_view name) {
+  if (name == SjqyFileName) {
+    return SjqyBank;
+  }
+  if (name == KjxsFileName) {
+    return KjxsBank;
+  }
+  return {};
+}
+
+std::chrono::milliseconds NextTickDelay(DateTime t) {
+  using namespace std::chrono;
+  const CivilTime civil = SplitDateTime(t);
+  const seconds intoHour = minutes{civil.minute} + seconds{civil.second};
+  return hours{1} - intoHour + TickMargin;
+}
+
 void SelectBank() {
-  const DateTime now = FetchNetworkTime(SelectionClock.url, SelectionClock.limits);
-  const std::string_view name = BankNameForHour(HourOfDay(now));
+  const ClockReading clock =
+      FetchNetworkTime(SelectionClock.url, SelectionClock.limits, SelectionClock.systemNow);
+  const std::string_view name = BankNameForHour(HourOfDay(clock.time));
   BankPath = TempDir + std::string(name);
-  BankText = ReadWholeText(BankPath);
+  // A file that cannot be read (missing, planted by another user in a shared directory, not a
+  // regular file, over the size cap) would leave every search empty without a word; the same
+  // bank's built-in bytes are what the file was written from.
+  std::optional<Text> read = ReadWholeText(BankPath);
+  const BankSource source = read ? BankSource::File : BankSource::Embedded;
+  Text text = read ? std::move(*read) : CutAtTextEnd(EmbeddedBank(name));
+  const bool changed = text != BankText;
+  BankText = std::move(text);
+  LastSelection = {LastSelection.serial + 1, clock, name, source, changed};
 }
 
 void OnTimerTick() { SelectBank(); }

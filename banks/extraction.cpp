@@ -1,6 +1,8 @@
 // Writing the embedded banks into the temporary directory at start.
 #include "banks/extraction.h"
 
+#include <chrono>
+
 #include "banks/bank_files.h"
 #include "banks/bank_selection.h"
 #include "banks/bank_state.h"
@@ -11,6 +13,10 @@ namespace {
 
 // The size the temporary-directory query is given: a path of 254 characters and its NUL fit.
 constexpr std::size_t kTempPathBufferSize = 255;
+
+// How old a new bank file left by an interrupted write must be before a start removes it. A
+// write takes milliseconds, so a younger one may belong to a copy of the program writing now.
+constexpr std::chrono::minutes kLeftoverAge{1};
 
 }  // namespace
 
@@ -23,6 +29,11 @@ Text QueryTempDirectory() {
 
 void ExtractBanks() {
   TempDir = QueryTempDirectory();
+  // A program killed between making a bank's new file and renaming it leaves the new file behind;
+  // without this, one would gather at every such end and stay for ever.
+  const auto cutoff = std::chrono::system_clock::now() - kLeftoverAge;
+  RemoveLeftoverNewFiles(TempDir + std::string(SjqyFileName), cutoff);
+  RemoveLeftoverNewFiles(TempDir + std::string(KjxsFileName), cutoff);
   // Each write runs whatever came of the one before; a failed write leaves the earlier file.
   WriteWholeFile(TempDir + std::string(SjqyFileName), SjqyBank);
   WriteWholeFile(TempDir + std::string(KjxsFileName), KjxsBank);

@@ -1,6 +1,7 @@
-// Reading Beijing time from the web time page.
+// Reading Beijing time from the web time page, with the system clock's UTC time as the fallback.
 #include "banks/network_clock.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -12,23 +13,42 @@
 #include "platform/cp936.h"
 
 namespace quivella {
+
+using namespace std::chrono;
+
 namespace {
 
 // Where the digits are taken from (0-based) when the page has no marker: bytes 17 to 29.
 constexpr std::size_t kFieldStartWithoutMarker = 16;
 
-// The range of instants the clock accepts, as seconds since 1970-01-01 00:00:00 UTC: Beijing
-// 0001-01-01 00:00:00 to 9999-12-31 23:59:59, the dates a four-digit year can show. Seconds are
-// held in 64 bits, so instants after 2038-01-19 03:14:07 UTC come out right.
-constexpr std::int64_t kBeijingOffsetSeconds = 8 * 3600;
-constexpr std::int64_t kMinSeconds = -62135596800 - kBeijingOffsetSeconds;
-constexpr std::int64_t kMaxSeconds = 253402300799 - kBeijingOffsetSeconds;
+// The day DateTime counts from, and Beijing time's distance from UTC.
+constexpr sys_days kDateTimeZero{year{1899} / December / 30};
+constexpr seconds kBeijingOffset = hours{8};
+
+// The instants a page may tell, as seconds since 1970-01-01 00:00:00 UTC: Beijing
+// FirstPageYear-01-01 00:00:00 to LastPageYear-12-31 23:59:59. Seconds are held in 64 bits, so
+// instants after 2038-01-19 03:14:07 UTC come out right.
+constexpr std::int64_t kFirstPageSecond =
+    (sys_seconds{sys_days{FirstPageYear / January / 1}} - kBeijingOffset)
+        .time_since_epoch()
+        .count();
+constexpr std::int64_t kLastPageSecond =
+    (sys_seconds{sys_days{(LastPageYear + years{1}) / January / 1}} - kBeijingOffset - seconds{1})
+        .time_since_epoch()
+        .count();
 
 constexpr double kSecondsPerDay = 86400.0;
-// Day numbers of 1970-01-01, 0001-01-01 and 9999-12-31 counted from 1899-12-30.
-constexpr std::int64_t kUnixEpochDay = 25569;
-constexpr double kFirstDay = -693593.0;
-constexpr double kLastDay = 2958465.0;
+// The first and the last day a four-digit year can show, counted from kDateTimeZero; SplitDateTime
+// clamps to them.
+constexpr double kFirstDay =
+    static_cast<double>((sys_days{year{1} / January / 1} - kDateTimeZero).count());
+constexpr double kLastDay =
+    static_cast<double>((sys_days{year{9999} / December / 31} - kDateTimeZero).count());
+
+// Returns BeijingEpoch moved by count whole seconds.
+DateTime BeijingEpochPlus(std::int64_t count) {
+  return BeijingEpoch + static_cast<double>(count) / kSecondsPerDay;
+}
 
 // Returns the field with the full-width forms of ASCII characters (0xA3 0xA1..0xFE) turned into
 // those characters and the full-width space (0xA1 0xA1) into a space. Any other two-byte
@@ -121,7 +141,7 @@ std::optional<double> ReadNumber(std::string_view text) {
 
 }  // namespace
 
-DateTime NetworkTimeFromPage(std::string_view body) {
+std::optional<DateTime> NetworkTimeFromPage(std::string_view body) {
   const std::string_view page = body.substr(0, body.find('\0'));
   const std::size_t marker = FindText(page, TimeMarker);
   const std::size_t start =
@@ -129,17 +149,33 @@ DateTime NetworkTimeFromPage(std::string_view body) {
   const std::string_view field =
       start < page.size() ? page.substr(start, TimeDigitCount) : std::string_view();
 
-  const double milliseconds = ReadNumber(NarrowField(field)).value_or(0.0);
-  const double seconds = std::trunc(milliseconds / 1000.0);
-  if (seconds < static_cast<double>(kMinSeconds) || seconds > static_cast<double>(kMaxSeconds)) {
-    return BeijingEpoch;
+  const std::optional<double> milliseconds = ReadNumber(NarrowField(field));
+  if (!milliseconds) {
+    return std::nullopt;
   }
-  return BeijingEpoch + static_cast<double>(static_cast<std::int64_t>(seconds)) / kSecondsPerDay;
+  const double wholeSeconds = std::trunc(*milliseconds / 1000.0);
+  if (wholeSeconds < static_cast<double>(kFirstPageSecond) ||
+      wholeSeconds > static_cast<double>(kLastPageSecond)) {
+    return std::nullopt;
+  }
+  return BeijingEpochPlus(static_cast<std::int64_t>(wholeSeconds));
 }
 
-DateTime FetchNetworkTime(std::string_view url, const HttpLimits& limits) {
+DateTime BeijingTimeFromUtc(sys_seconds utc) {
+  return BeijingEpochPlus(utc.time_since_epoch().count());
+}
+
+sys_seconds SystemUtcNow() { return floor<seconds>(system_clock::now()); }
+
+ClockReading FetchNetworkTime(std::string_view url, const HttpLimits& limits,
+                              const SystemClockReader& systemNow) {
   const std::optional<Bytes> body = HttpGet(url, limits);
-  return NetworkTimeFromPage(body ? std::string_view(*body) : std::string_view());
+  if (body) {
+    if (const std::optional<DateTime> time = NetworkTimeFromPage(*body)) {
+      return {*time, TimeSource::Page};
+    }
+  }
+  return {BeijingTimeFromUtc(systemNow()), TimeSource::System};
 }
 
 CivilTime SplitDateTime(DateTime t) {
@@ -151,22 +187,18 @@ CivilTime SplitDateTime(DateTime t) {
     shifted = kLastDay + 86399.0 / kSecondsPerDay;
   }
   const double day = std::floor(shifted);
-  auto secondOfDay = static_cast<int>(std::floor((shifted - day) * kSecondsPerDay));
-  if (secondOfDay > 86399) {
-    secondOfDay = 86399;
-  } else if (secondOfDay < 0) {
-    secondOfDay = 0;
-  }
-  using namespace std::chrono;
-  const auto unixDay = static_cast<std::int64_t>(day) - kUnixEpochDay;
-  const year_month_day date{sys_days{days{unixDay}}};
+  const auto secondOfDay = std::clamp(
+      static_cast<std::int64_t>(std::floor((shifted - day) * kSecondsPerDay)), std::int64_t{0},
+      std::int64_t{86399});
+  const year_month_day date{kDateTimeZero + days{static_cast<std::int64_t>(day)}};
+  const hh_mm_ss time{seconds{secondOfDay}};
   CivilTime civil;
   civil.year = static_cast<int>(date.year());
   civil.month = static_cast<int>(static_cast<unsigned>(date.month()));
   civil.day = static_cast<int>(static_cast<unsigned>(date.day()));
-  civil.hour = secondOfDay / 3600;
-  civil.minute = secondOfDay / 60 % 60;
-  civil.second = secondOfDay % 60;
+  civil.hour = static_cast<int>(time.hours().count());
+  civil.minute = static_cast<int>(time.minutes().count());
+  civil.second = static_cast<int>(time.seconds().count());
   return civil;
 }
 

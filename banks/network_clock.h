@@ -1,11 +1,16 @@
-// The network clock: Beijing time read from a public web time page, never from the local clock.
+// The network clock: Beijing time read from a public web time page, or, when the page gives no
+// usable time, from the system clock's UTC time; never from the local time zone.
 //
 // The page's body carries "window.baidu_time(" followed at once by 13 decimal digits, the
 // milliseconds since 1970-01-01 00:00:00 UTC. Reading the page is split from fetching it, so the
-// reading is a pure function of the body's bytes.
+// reading is a pure function of the body's bytes, and the system clock is read through a function
+// the caller gives, so tests can stand in for it.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string_view>
 
 #include "platform/http.h"
@@ -28,19 +33,42 @@ inline constexpr std::string_view TimeMarker = "window.baidu_time(";
 // The number of bytes after the marker that are read as the number of milliseconds.
 inline constexpr std::size_t TimeDigitCount = 13;
 
-// Returns the Beijing time that a body of the time page tells.
+// The Beijing years a time from the page may fall in. A page that tells a time outside them is
+// wrong (an error page, a stray number, a broken server clock), and the system clock is taken
+// instead.
+inline constexpr std::chrono::year FirstPageYear{2001};
+inline constexpr std::chrono::year LastPageYear{2100};
+
+// Returns the usable Beijing time that a body of the time page tells, or nothing.
 //
 // The page ends at the first NUL byte. The number is read from the 13 bytes after the first
 // marker (found stepping over two-byte characters), or from bytes 17 to 29 (1-based) when there
 // is no marker: white space and full-width forms allowed, optional sign, digits, fraction and
-// exponent, reading stops where the number stops, no number reads as 0. The whole seconds of that
-// many milliseconds (truncated toward zero) are added to BeijingEpoch. A number that is not finite
-// or stands for an instant outside the years 1 to 9999 counts as no number.
-DateTime NetworkTimeFromPage(std::string_view body);
+// exponent, reading stops where the number stops. The whole seconds of that many milliseconds
+// (truncated toward zero) are added to BeijingEpoch. No number, a number that is not finite, and
+// one that stands for a Beijing date outside FirstPageYear to LastPageYear give nothing.
+std::optional<DateTime> NetworkTimeFromPage(std::string_view body);
 
-// Fetches the time page at url and returns the Beijing time it tells; BeijingEpoch when the page
-// cannot be had.
-DateTime FetchNetworkTime(std::string_view url = TimePageUrl, const HttpLimits& limits = {});
+// Returns the Beijing time of a UTC instant: the instant's whole seconds plus eight hours.
+DateTime BeijingTimeFromUtc(std::chrono::sys_seconds utc);
+
+// Reads the system clock's UTC time (the machine's own time, whatever its local zone).
+using SystemClockReader = std::function<std::chrono::sys_seconds()>;
+std::chrono::sys_seconds SystemUtcNow();
+
+// Where a time the clock read came from.
+enum class TimeSource { Page, System };
+
+// A Beijing time and its source.
+struct ClockReading {
+  DateTime time = BeijingEpoch;
+  TimeSource source = TimeSource::System;
+};
+
+// Fetches the time page at url and returns the Beijing time it tells; when the page cannot be
+// had or gives no usable time, the Beijing time of systemNow's UTC instant.
+ClockReading FetchNetworkTime(std::string_view url = TimePageUrl, const HttpLimits& limits = {},
+                              const SystemClockReader& systemNow = SystemUtcNow);
 
 // A DateTime split into its calendar date and time of day.
 struct CivilTime {

@@ -1,6 +1,7 @@
 // Whole-file reads and writes over POSIX calls, and the temporary-directory query.
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +10,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace quivella {
@@ -19,6 +22,49 @@ namespace {
 constexpr std::size_t kMaxNameLength = NAME_MAX;
 // What the random part of a new file's name adds: "." before the name, ".XXXXXX" after it.
 constexpr std::size_t kTempNameExtra = 8;
+constexpr std::string_view kRandomPart = "XXXXXX";
+
+// A path split at its last '/': the directory with its trailing '/' (empty for a bare name) and
+// the final name.
+struct SplitPath {
+  std::string_view directory;
+  std::string_view name;
+};
+
+// Splits path, or gives nothing for a path no file can be made at: empty, holding a NUL, ending
+// in '/', "." or "..", or with a final name longer than a file system accepts. Checked before
+// anything is made beside the name: a name no file system accepts must not leave a stray file in
+// the directory the path would have meant.
+std::optional<SplitPath> SplitFilePath(std::string_view path) {
+  if (path.empty() || path.find('\0') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string_view directory =
+      slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+  const std::string_view name = path.substr(directory.size());
+  if (name.empty() || name == "." || name == ".." || name.size() > kMaxNameLength) {
+    return std::nullopt;
+  }
+  return SplitPath{directory, name};
+}
+
+// Returns the name of a new file for name without its random part: "." + name (shortened so
+// that the whole fits a file system's limit) + ".".
+std::string NewFilePrefix(std::string_view name) {
+  std::string prefix = ".";
+  prefix += name.substr(0, std::min(name.size(), kMaxNameLength - kTempNameExtra));
+  prefix += '.';
+  return prefix;
+}
+
+// True for the random part mkostemp puts in place of "XXXXXX": six ASCII letters or digits.
+bool IsRandomPart(std::string_view part) {
+  return part.size() == kRandomPart.size() &&
+         std::all_of(part.begin(), part.end(), [](char c) {
+           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+         });
+}
 
 // Closes a descriptor when it goes out of scope.
 class FileDescriptor {
@@ -82,23 +128,13 @@ bool ReadUpTo(int fd, std::size_t length, std::string& out) {
 }  // namespace
 
 bool WriteWholeFile(std::string_view path, std::string_view data) {
-  if (path.empty() || path.find('\0') != std::string_view::npos) {
+  const std::optional<SplitPath> split = SplitFilePath(path);
+  if (!split) {
     return false;
   }
-  const std::size_t slash = path.rfind('/');
-  const std::string_view directory =
-      slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
-  const std::string_view name = path.substr(directory.size());
-  // Checked here because the new file is made beside the name: a name no file system accepts
-  // must not leave a stray file in the directory the path would have meant.
-  if (name.empty() || name == "." || name == ".." || name.size() > kMaxNameLength) {
-    return false;
-  }
-
-  std::string temp(directory);
-  temp += '.';
-  temp += name.substr(0, std::min(name.size(), kMaxNameLength - kTempNameExtra));
-  temp += ".XXXXXX";
+  std::string temp(split->directory);
+  temp += NewFilePrefix(split->name);
+  temp += kRandomPart;
   // mkostemp opens with O_CREAT | O_EXCL: it never opens a name that already stands there.
   FileDescriptor file(::mkostemp(temp.data(), O_CLOEXEC));
   if (file.Get() < 0) {
@@ -130,27 +166,70 @@ Text CutAtTextEnd(std::string_view bytes) {
   return Text(bytes);
 }
 
-Text ReadWholeText(std::string_view path) {
+std::optional<Text> ReadWholeText(std::string_view path, std::size_t maxBytes) {
   if (path.empty() || path.find('\0') != std::string_view::npos) {
-    return {};
+    return std::nullopt;
   }
   // O_NONBLOCK so that a FIFO planted under the name cannot hold the open forever; it changes
   // nothing for a regular file.
   FileDescriptor file(::open(std::string(path).c_str(),
                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.Get() < 0) {
-    return {};
+    return std::nullopt;
   }
   struct stat status {};
   if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      status.st_uid != ::geteuid() || status.st_size <= 0) {
-    return {};
+      status.st_uid != ::geteuid() || status.st_size < 0 ||
+      static_cast<std::uintmax_t>(status.st_size) > maxBytes) {
+    return std::nullopt;
   }
+  // The length at open bounds the read, so a file that grows meanwhile cannot pass the cap.
   std::string bytes;
   if (!ReadUpTo(file.Get(), static_cast<std::size_t>(status.st_size), bytes)) {
-    return {};
+    return std::nullopt;
   }
   return CutAtTextEnd(bytes);
+}
+
+std::size_t RemoveLeftoverNewFiles(std::string_view path,
+                                   std::chrono::system_clock::time_point cutoff) {
+  const std::optional<SplitPath> split = SplitFilePath(path);
+  if (!split) {
+    return 0;
+  }
+  const std::string directory = split->directory.empty() ? "." : std::string(split->directory);
+  const int directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directoryFd < 0) {
+    return 0;
+  }
+  // The stream owns the descriptor from here on and closes it.
+  const std::unique_ptr<DIR, int (*)(DIR*)> stream(::fdopendir(directoryFd), &::closedir);
+  if (stream == nullptr) {
+    ::close(directoryFd);
+    return 0;
+  }
+  const std::string prefix = NewFilePrefix(split->name);
+  std::size_t removed = 0;
+  while (const dirent* entry = ::readdir(stream.get())) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with(prefix) || !IsRandomPart(name.substr(prefix.size()))) {
+      continue;
+    }
+    // Looked at through the directory's descriptor and never followed, so the checks and the
+    // removal are about the same name in the same directory.
+    struct stat status {};
+    if (::fstatat(directoryFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+      continue;
+    }
+    using namespace std::chrono;
+    const system_clock::time_point modified{duration_cast<system_clock::duration>(
+        seconds{status.st_mtim.tv_sec} + nanoseconds{status.st_mtim.tv_nsec})};
+    if (modified < cutoff && ::unlinkat(directoryFd, entry->d_name, 0) == 0) {
+      ++removed;
+    }
+  }
+  return removed;
 }
 
 std::size_t QueryTempPath(char* buffer, std::size_t size) {

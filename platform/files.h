@@ -5,7 +5,9 @@
 // into another user's file, and a read never follows a link or takes another user's file.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "platform/text.h"
@@ -21,13 +23,28 @@ namespace quivella {
 // ends in '/' and a final name longer than a file system accepts fail at once and touch nothing.
 bool WriteWholeFile(std::string_view path, std::string_view data);
 
+// The largest file ReadWholeText takes: far above any bank (the larger one is 14 kB, the largest
+// synthetic one the benchmarks build about 14 MB), and far below the 2 GiB at which a length
+// would no longer fit the 32-bit counts of the text conversions.
+inline constexpr std::size_t MaxReadBytes = std::size_t{256} << 20;
+
 // Returns the text of the file at path: as many bytes as its length at open, ending before the
 // first NUL byte or before the first 0x1A that begins a character (a byte of 0x80 or above begins
-// a two-byte character). Bytes are taken as they stand, CR LF included.
+// a two-byte character). Bytes are taken as they stand, CR LF included. An empty file gives the
+// empty text.
 //
-// Gives the empty text on any failure. A symbolic link, anything but a regular file, and a file
-// owned by another user count as files that cannot be opened.
-Text ReadWholeText(std::string_view path);
+// Gives nothing when the file cannot be read: it is missing, a symbolic link, anything but a
+// regular file, owned by another user, unreadable, or longer than maxBytes.
+std::optional<Text> ReadWholeText(std::string_view path, std::size_t maxBytes = MaxReadBytes);
+
+// Removes what WriteWholeFile(path, ...) leaves behind when the process ends between creating its
+// new file and renaming it: the hidden files beside path named "." + the final name + ".XXXXXX"
+// (six letters or digits), when they are regular files of this user last modified before cutoff.
+// Links, other users' files and newer files stay; a copy of the program that is writing at this
+// moment keeps its new file. A path WriteWholeFile would refuse touches nothing. Returns how many
+// files were removed.
+std::size_t RemoveLeftoverNewFiles(std::string_view path,
+                                   std::chrono::system_clock::time_point cutoff);
 
 // Returns text cut before the first NUL byte or the first 0x1A that begins a character.
 Text CutAtTextEnd(std::string_view bytes);

@@ -11,6 +11,8 @@ packages=(
   xvfb xauth xdotool x11-utils fonts-wqy-microhei openbox
   nodejs clang libclang-rt-14-dev
   ripgrep
+  libglib2.0-dev
+  dpkg-dev file lintian appstream desktop-file-utils
 )
 
 missing=()

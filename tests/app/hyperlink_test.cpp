@@ -1,7 +1,9 @@
 // The hyperlink's state machine (hover with mouse capture, open on press, visited = outcome of
-// the last press, with the desktop fallback) and how the fallback finds the HTML program.
+// the last press, with the desktop fallback) and the fallback itself: the program the desktop
+// has registered for HTML, found and started through GIO.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -36,6 +38,25 @@ struct FakeOpener : LinkOpener {
   }
 };
 
+// The address the fallback is given: a query and an encoded character must reach the program
+// as they are, as one argument.
+const QString kAddress = QStringLiteral("http://example.test/p/1?a=1&b=%E4%B8%AD");
+
+// Set in a child process: open this address with the desktop's HTML program and exit with
+// whether it started.
+constexpr const char* kOpenerChildVariable = "QUIVELLA_HTML_PROGRAM_CHILD";
+constexpr int kStarted = 0;
+constexpr int kNotStarted = 3;
+
+// A desktop entry of a fake program: its path below applications/, its Exec line, and whether
+// it says it opens HTML.
+struct FakeEntry {
+  QString path;
+  QString exec;
+  bool html = false;
+};
+using FakeEntries = QList<FakeEntry>;
+
 void WriteFile(const QString& path, const QByteArray& contents) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile file(path);
@@ -44,6 +65,11 @@ void WriteFile(const QString& path, const QByteArray& contents) {
 }
 
 }  // namespace
+}  // namespace quivella::test
+
+Q_DECLARE_METATYPE(quivella::test::FakeEntries)
+
+namespace quivella::test {
 
 class HyperlinkTest : public QObject {
   Q_OBJECT
@@ -131,70 +157,103 @@ class HyperlinkTest : public QObject {
     QCOMPARE(Log.textChanged, 0);
   }
 
-  void execLineToCommand_data() {
-    QTest::addColumn<QString>("exec");
-    QTest::addColumn<QStringList>("command");  // program first; empty when malformed
-    const QString url = QStringLiteral("http://example.test/p/1");
-    QTest::newRow("url code") << "browser %u" << QStringList{"browser", url};
-    QTest::newRow("file list code, options") << "browser --new-window %F"
-                                             << QStringList{"browser", "--new-window", url};
-    QTest::newRow("no code: address appended") << "browser" << QStringList{"browser", url};
-    QTest::newRow("icon and name codes dropped")
-        << "browser %i %c %k %U" << QStringList{"browser", url};
-    QTest::newRow("quoted program and escaped quote")
-        << "\"/opt/my browser/run\" \"say \\\"hi\\\"\" %u"
-        << QStringList{"/opt/my browser/run", "say \"hi\"", url};
-    QTest::newRow("literal percent") << "browser --zoom=100%% %u"
-                                     << QStringList{"browser", "--zoom=100%", url};
-    QTest::newRow("unclosed quote") << "\"browser %u" << QStringList{};
-    QTest::newRow("only codes") << "%u" << QStringList{};
+  // The fallback asks the desktop through GIO. Each case runs in a child process with scratch
+  // XDG directories, since GLib reads them once per process; the registered programs are
+  // scripts that record their arguments, one a line.
+  void htmlProgramOfTheDesktop_data() {
+    QTest::addColumn<FakeEntries>("entries");
+    QTest::addColumn<QString>("mimeapps");
+    QTest::addColumn<QStringList>("started");  // the started program and its arguments
+
+    QTest::newRow("nothing registered") << FakeEntries{} << QString() << QStringList{};
+    QTest::newRow("the one program that says it opens HTML")
+        << FakeEntries{{"viewer.desktop", "viewer %U", true}} << QString()
+        << QStringList{"viewer", kAddress};
+    QTest::newRow("default named by a desktop id in a subfolder")
+        << FakeEntries{{"other.desktop", "other %u", true},
+                       {"vendor/web.desktop", "web %u", true}}
+        << "[Default Applications]\ntext/html=vendor-web.desktop;\n" << QStringList{"web", kAddress};
+    QTest::newRow("only an added association")
+        << FakeEntries{{"viewer.desktop", "viewer %U", false}}
+        << "[Added Associations]\ntext/html=viewer.desktop;\n" << QStringList{"viewer", kAddress};
+    QTest::newRow("a default that opens only files is passed over")
+        << FakeEntries{{"editor.desktop", "editor %F", true},
+                       {"browser.desktop", "browser --new %u", true}}
+        << "[Default Applications]\ntext/html=editor.desktop;\n"
+        << QStringList{"browser", "--new", kAddress};
+    QTest::newRow("a default that is not installed is passed over")
+        << FakeEntries{{"gone.desktop", "/nonexistent/browser %u", true},
+                       {"browser.desktop", "browser %u", true}}
+        << "[Default Applications]\ntext/html=gone.desktop;\n" << QStringList{"browser", kAddress};
   }
 
-  void execLineToCommand() {
-    QFETCH(QString, exec);
-    QFETCH(QStringList, command);
-    const std::optional<LaunchCommand> made =
-        CommandFromExec(exec, QUrl(QStringLiteral("http://example.test/p/1")));
-    if (command.isEmpty()) {
-      QVERIFY(!made.has_value());
-      return;
-    }
-    QVERIFY(made.has_value());
-    QCOMPARE(QStringList{made->program} + made->arguments, command);
-  }
-
-  void htmlProgramFromDesktopConfiguration() {
+  void htmlProgramOfTheDesktop() {
+    QFETCH(FakeEntries, entries);
+    QFETCH(QString, mimeapps);
+    QFETCH(QStringList, started);
     QTemporaryDir root;
     QVERIFY(root.isValid());
-    const QString userConfig = root.filePath(QStringLiteral("config"));
-    const QString userApps = root.filePath(QStringLiteral("share/applications"));
-    const QString systemApps = root.filePath(QStringLiteral("usr/applications"));
-    const QStringList configDirs = {userConfig};
-    const QStringList appDirs = {userApps, systemApps};
-    const QUrl url(QStringLiteral("http://example.test/p/1"));
+    const QByteArray record = root.filePath(QStringLiteral("record")).toUtf8();
+    QByteArray htmlIds;
+    for (const FakeEntry& fake : entries) {
+      // The Exec line's first word becomes a recording script of that name, unless it is a
+      // path.
+      QString exec = fake.exec;
+      const QString program = exec.section(u' ', 0, 0);
+      if (!program.startsWith(u'/')) {
+        const QString script = root.filePath(QStringLiteral("bin/") + program);
+        WriteFile(script, "#!/bin/sh\nprintf '%s\\n' " + program.toUtf8() + " \"$@\" > \"" +
+                              record + ".part\"\nmv \"" + record + ".part\" \"" + record +
+                              "\"\n");
+        QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ExeOwner));
+        exec.replace(0, program.size(), script);
+      }
+      QByteArray entry =
+          "[Desktop Entry]\nType=Application\nName=Fake\nExec=" + exec.toUtf8() + "\n";
+      if (fake.html) {
+        // The desktop reads these from its cache, which installing an entry updates.
+        entry += "MimeType=text/html;\n";
+        htmlIds += QString(fake.path).replace(u'/', u'-').toUtf8() + ';';
+      }
+      WriteFile(root.filePath(QStringLiteral("data/applications/") + fake.path), entry);
+    }
+    if (!htmlIds.isEmpty()) {
+      WriteFile(root.filePath(QStringLiteral("data/applications/mimeinfo.cache")),
+                "[MIME Cache]\ntext/html=" + htmlIds + "\n");
+    }
+    if (!mimeapps.isEmpty()) {
+      WriteFile(root.filePath(QStringLiteral("config/mimeapps.list")), mimeapps.toUtf8());
+    }
 
-    // Nothing registered.
-    QVERIFY(!FindHtmlProgram(configDirs, appDirs, url).has_value());
-
-    // Only the cache of the system directory lists a program for text/html.
-    WriteFile(systemApps + "/viewer.desktop", "[Desktop Entry]\nName=Viewer\nExec=viewer %u\n");
-    WriteFile(systemApps + "/mimeinfo.cache", "[MIME Cache]\ntext/html=viewer.desktop;\n");
-    std::optional<LaunchCommand> found = FindHtmlProgram(configDirs, appDirs, url);
-    QVERIFY(found.has_value());
-    QCOMPARE(found->program, QStringLiteral("viewer"));
-
-    // The user's default wins; a listed entry that is not installed is passed over, and the
-    // user's copy of an entry hides the system's.
-    WriteFile(systemApps + "/browser.desktop", "[Desktop Entry]\nExec=browser-system %u\n");
-    WriteFile(userApps + "/browser.desktop",
-              "[Desktop Entry]\nName=Browser\nExec=browser-user --new %u\n[Other]\nExec=no\n");
-    WriteFile(userConfig + "/mimeapps.list",
-              "[Added Associations]\ntext/html=viewer.desktop;\n"
-              "[Default Applications]\ntext/html=missing.desktop;browser.desktop;\n");
-    found = FindHtmlProgram(configDirs, appDirs, url);
-    QVERIFY(found.has_value());
-    QCOMPARE(found->program, QStringLiteral("browser-user"));
-    QCOMPARE(found->arguments, (QStringList{"--new", url.toString()}));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_CURRENT_DESKTOP", "DBUS_SESSION_BUS_ADDRESS", "DISPLAY",
+                             "WAYLAND_DISPLAY"}) {
+      environment.remove(QString::fromLatin1(name));
+    }
+    environment.insert(QStringLiteral("HOME"), root.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), root.filePath(QStringLiteral("none")));
+    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), root.filePath(QStringLiteral("none")));
+    environment.insert(QString::fromLatin1(kOpenerChildVariable), kAddress);
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(60'000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), started.isEmpty() ? kNotStarted : kStarted);
+    const QString recordPath = QString::fromUtf8(record);
+    if (started.isEmpty()) {
+      QVERIFY(!QFile::exists(recordPath));
+      return;
+    }
+    // The program runs on its own; wait for what it wrote.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(recordPath), 30'000);
+    QFile recorded(recordPath);
+    QVERIFY(recorded.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(recorded.readAll()).split(u'\n', Qt::SkipEmptyParts), started);
   }
 
  private:
@@ -205,5 +264,15 @@ class HyperlinkTest : public QObject {
 
 }  // namespace quivella::test
 
-QTEST_MAIN(quivella::test::HyperlinkTest)
+int main(int argc, char** argv) {
+  const QByteArray address = qgetenv(quivella::test::kOpenerChildVariable);
+  if (!address.isEmpty()) {
+    quivella::DesktopLinkOpener opener;
+    const bool started = opener.OpenWithHtmlProgram(QUrl::fromEncoded(address));
+    return started ? quivella::test::kStarted : quivella::test::kNotStarted;
+  }
+  QApplication application(argc, argv);
+  quivella::test::HyperlinkTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "hyperlink_test.moc"

@@ -1,18 +1,32 @@
-// Selecting the bank in use by the network clock's hour and loading it whole.
+// Selecting the bank in use by the clock's hour, loading it whole (or its built-in copy when the
+// file cannot be read), and when the next selection is due.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "banks/bank_files.h"
 #include "banks/bank_selection.h"
 #include "banks/bank_state.h"
+#include "platform/files.h"
+#include "search/query_search.h"
 #include "tests/banks/local_clock_test.h"
 #include "tests/support/scratch.h"
 
 namespace quivella {
 namespace {
 
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using testing::PutFile;
+using testing::SameBytes;
 
 // Bank files of the test's own with CR LF line ends, a time page on 127.0.0.1, and the bank
 // state reset around each test.
@@ -34,9 +48,21 @@ class Selection : public testing::LocalClockTest {
 
 TEST_F(Selection, LoadsTheBankOfTheHourEachTime) {
   SetClock(testing::kAt130000000);
+  const std::uint64_t before = LastSelection.serial;
   SelectBank();
   EXPECT_EQ(BankPath, dir / "kjxs.txt");
   EXPECT_EQ(BankText, kjxs);
+  EXPECT_EQ(LastSelection.serial, before + 1);
+  EXPECT_EQ(LastSelection.clock.source, TimeSource::Page);
+  EXPECT_EQ(testing::Format(LastSelection.clock.time), "2024-05-01 13:00:00");
+  EXPECT_EQ(LastSelection.bankName, "kjxs.txt");
+  EXPECT_EQ(LastSelection.bankSource, BankSource::File);
+  EXPECT_TRUE(LastSelection.bankTextChanged);
+
+  // The same bank again: the text is read again and found unchanged.
+  OnTimerTick();
+  EXPECT_EQ(BankText, kjxs);
+  EXPECT_FALSE(LastSelection.bankTextChanged);
 
   // The next tick fetches again and reads the file again, in its changed form.
   SetClock(testing::kAt000000000);
@@ -45,22 +71,129 @@ TEST_F(Selection, LoadsTheBankOfTheHourEachTime) {
   OnTimerTick();
   EXPECT_EQ(BankPath, dir / "sjqy.txt");
   EXPECT_EQ(BankText, changed);
-  EXPECT_EQ(server.Requests().size(), 2u);
+  EXPECT_TRUE(LastSelection.bankTextChanged);
+  EXPECT_EQ(LastSelection.serial, before + 3);
+  EXPECT_EQ(server.Requests().size(), 3u);
 }
 
-TEST_F(Selection, UnreachableClockMeansEightOClockAndSjqy) {
-  SelectionClock.url = "http://127.0.0.1:" + std::to_string(testing::ClosedPort()) + "/";
-  SelectBank();
-  EXPECT_EQ(BankPath, dir / "sjqy.txt");
-  EXPECT_EQ(BankText, sjqy);
+TEST_F(Selection, WithoutAUsableTimeTheSystemClockPicksTheBank) {
+  struct Case {
+    const char* name;
+    std::function<void()> breakPage;
+    int beijingHour;
+    const char* bank;
+  };
+  const Case cases[] = {
+      {"unreachable page",
+       [] { SelectionClock.url = "http://127.0.0.1:" + std::to_string(testing::ClosedPort()) + "/"; },
+       13, "kjxs.txt"},
+      {"page without a number", [this] { server.Serve("/special/time/", "HTTP/1.0 200 OK\r\n\r\nx"); },
+       12, "sjqy.txt"},
+      {"page before 2001", [this] { SetClock(0); }, 23, "kjxs.txt"},
+  };
+  for (const Case& c : cases) {
+    c.breakPage();
+    SelectionClock.systemNow = testing::FixedSystemClock(testing::BeijingOnJune1(c.beijingHour, 59, 59));
+    SelectBank();
+    EXPECT_EQ(BankPath, dir / c.bank) << c.name;
+    EXPECT_EQ(LastSelection.clock.source, TimeSource::System) << c.name;
+    EXPECT_EQ(LastSelection.clock.time, BeijingTimeFromUtc(SelectionClock.systemNow())) << c.name;
+  }
 }
 
-TEST_F(Selection, MissingBankFileGivesEmptyText) {
+// When the chosen file cannot be read, the bank is its built-in copy, and the search lists it.
+TEST_F(Selection, UnreadableBankFileFallsBackToTheBuiltInCopy) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> plant;
+    bool skip;
+  };
+  const bool root = ::geteuid() == 0;
+  const Case cases[] = {
+      {"missing", [](const std::string& path) { fs::remove(path); }, false},
+      {"symbolic link", [this](const std::string& path) {
+         fs::remove(path);
+         fs::create_symlink(dir / "sjqy.txt", path);
+       }, false},
+      {"directory", [](const std::string& path) {
+         fs::remove(path);
+         fs::create_directory(path);
+       }, false},
+      {"FIFO", [](const std::string& path) {
+         fs::remove(path);
+         ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+       }, false},
+      // Only root can give a file away; permission bits do not stop root from reading.
+      {"another user's file", [](const std::string& path) {
+         ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+       }, !root},
+      {"unreadable", [](const std::string& path) { fs::permissions(path, fs::perms::none); },
+       root},
+      // A sparse file: its length passes the cap without using the disk.
+      {"over the size cap", [](const std::string& path) {
+         ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(MaxReadBytes + 1)), 0);
+       }, false},
+  };
   SetClock(testing::kAt130000000);
-  std::filesystem::remove(dir / "kjxs.txt");
+  RegexObject matcher;
+  for (const Case& c : cases) {
+    if (c.skip) {
+      std::printf("skipped: %s (%s)\n", c.name, root ? "as root" : "not root");
+      continue;
+    }
+    const std::string path = dir / "kjxs.txt";
+    PutFile(path, kjxs);
+    c.plant(path);
+    BankText.clear();
+    SelectBank();
+    EXPECT_EQ(BankPath, path) << c.name;
+    EXPECT_TRUE(SameBytes(BankText, KjxsBank)) << c.name;
+    EXPECT_EQ(LastSelection.bankSource, BankSource::Embedded) << c.name;
+    ResultListModel list;
+    EXPECT_EQ(RunQuerySearch(matcher, BankText, "", list), "325 \xCC\xF5") << c.name;
+    std::error_code ignored;
+    fs::permissions(path, fs::perms::owner_all, ignored);
+    fs::remove_all(path, ignored);
+  }
+}
+
+TEST_F(Selection, EmptyBankFileOfOursIsReadAsItStands) {
+  // A user may empty the file; the next start writes it again.
+  SetClock(testing::kAt130000000);
+  PutFile(dir / "kjxs.txt", "");
   SelectBank();
-  EXPECT_EQ(BankPath, dir / "kjxs.txt");
   EXPECT_EQ(BankText, "");
+  EXPECT_EQ(LastSelection.bankSource, BankSource::File);
+}
+
+// The next tick comes TickMargin after the next whole hour, whatever second the time was read.
+TEST(NextTickDelay, LandsJustAfterTheNextWholeHour) {
+  struct Case {
+    int hour, minute, second;
+    std::chrono::seconds delay;
+  };
+  const Case cases[] = {
+      {12, 59, 59, 1s + TickMargin},
+      {13, 0, 0, 1h + TickMargin},
+      {13, 0, 5, 1h},
+      {23, 59, 59, 1s + TickMargin},
+      {0, 0, 0, 1h + TickMargin},
+      {12, 30, 0, 30min + TickMargin},
+  };
+  for (const Case& c : cases) {
+    const DateTime t = BeijingTimeFromUtc(testing::BeijingOnJune1(c.hour, c.minute, c.second));
+    EXPECT_EQ(NextTickDelay(t), c.delay) << c.hour << ':' << c.minute << ':' << c.second;
+  }
+  // Every second of a day: the tick lands in the next hour, TickMargin past it.
+  const auto midnight = testing::BeijingOnJune1(0, 0, 0);
+  for (int s = 0; s < 86400; ++s) {
+    const auto read = midnight + std::chrono::seconds{s};
+    const auto delay = NextTickDelay(BeijingTimeFromUtc(read));
+    const CivilTime tick = SplitDateTime(
+        BeijingTimeFromUtc(read + std::chrono::duration_cast<std::chrono::seconds>(delay)));
+    ASSERT_EQ(tick.hour, (s / 3600 + 1) % 24) << s;
+    ASSERT_EQ(tick.minute * 60 + tick.second, TickMargin.count()) << s;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
-// Pages of the web time page for tests, and a readable form of a DateTime.
+// Pages of the web time page for tests, stand-ins for the system clock, and a readable form of a
+// DateTime.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "banks/network_clock.h"
@@ -20,6 +23,18 @@ inline std::string TimePage(std::int64_t ms) {
   return "<script>window.baidu_time(" + std::to_string(ms) + ");</script>";
 }
 
+// Returns the UTC instant at which Beijing time is the given time of 2024-06-01.
+inline std::chrono::sys_seconds BeijingOnJune1(int hour, int minute, int second) {
+  using namespace std::chrono;
+  return sys_days{year{2024} / June / 1} + hours{hour} + minutes{minute} + seconds{second} -
+         hours{8};
+}
+
+// Returns a system clock that always reads utc.
+inline SystemClockReader FixedSystemClock(std::chrono::sys_seconds utc) {
+  return [utc] { return utc; };
+}
+
 // Returns t as "YYYY-MM-DD HH:MM:SS", rounded to the second.
 inline std::string Format(DateTime t) {
   const CivilTime c = SplitDateTime(t);
@@ -28,5 +43,8 @@ inline std::string Format(DateTime t) {
                 c.hour, c.minute, c.second);
   return text;
 }
+
+// Returns a time the page told in the form above, or "none".
+inline std::string Format(const std::optional<DateTime>& t) { return t ? Format(*t) : "none"; }
 
 }  // namespace quivella::testing

@@ -1,4 +1,5 @@
 // Writing the embedded banks into the temporary directory at start, and loading the one in use.
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -78,7 +79,9 @@ TEST_F(Extraction, WritesKjxsWhenTheSjqyWriteFails) {
   ExtractBanks();
   EXPECT_TRUE(fs::is_directory(Bank(SjqyFileName)));
   EXPECT_TRUE(SameBytes(FileBytes(Bank(KjxsFileName)), KjxsBank));
-  EXPECT_EQ(BankText, "");  // the sjqy bank is in use and cannot be read
+  // The sjqy bank is in use and its file cannot be read: the built-in copy stands in.
+  EXPECT_TRUE(SameBytes(BankText, SjqyBank));
+  EXPECT_EQ(LastSelection.bankSource, BankSource::Embedded);
 }
 
 TEST_F(Extraction, KeepsAnOlderKjxsWhenItsWriteFails) {
@@ -107,6 +110,26 @@ TEST_F(Extraction, ReplacesPlantedLinksWithoutTouchingTheirTargets) {
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Bank(SjqyFileName))));
   EXPECT_TRUE(SameBytes(FileBytes(Bank(SjqyFileName)), SjqyBank));
   EXPECT_TRUE(SameBytes(BankText, SjqyBank));
+}
+
+TEST_F(Extraction, RemovesLeftoverNewFilesOlderThanAMinute) {
+  // What a program killed between making a bank's new file and renaming it leaves behind.
+  const std::string old = temp + "/.sjqy.txt.Old123";
+  const std::string oldKjxs = temp + "/.kjxs.txt.Old456";
+  const std::string fresh = temp + "/.kjxs.txt.New789";  // another copy writing right now
+  for (const std::string& path : {old, oldKjxs, fresh}) {
+    PutFile(path, "partial");
+  }
+  const auto twoMinutesAgo = fs::last_write_time(fresh) - std::chrono::minutes{2};
+  fs::last_write_time(old, twoMinutesAgo);
+  fs::last_write_time(oldKjxs, twoMinutesAgo);
+
+  ExtractBanks();
+
+  EXPECT_FALSE(fs::exists(old));
+  EXPECT_FALSE(fs::exists(oldKjxs));
+  EXPECT_TRUE(fs::exists(fresh));
+  EXPECT_TRUE(SameBytes(FileBytes(Bank(SjqyFileName)), SjqyBank));
 }
 
 // Returns a directory path of exactly length characters inside base, made of components short
@@ -161,7 +184,7 @@ TEST_F(Extraction, TooLongTempDirectoryWritesNothingAnywhere) {
 
   EXPECT_EQ(TempDir, std::string(255, ' '));
   EXPECT_EQ(BankPath, std::string(255, ' ') + std::string(SjqyFileName));
-  EXPECT_EQ(BankText, "");
+  EXPECT_TRUE(SameBytes(BankText, SjqyBank));  // the built-in copy
   EXPECT_TRUE(fs::is_empty(temp));
   EXPECT_TRUE(fs::is_empty(directory));
 }

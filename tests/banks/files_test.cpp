@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,7 +132,7 @@ TEST(ReadWholeText, EndsAtNulOrAtA1AThatBeginsACharacter) {
   }
 }
 
-TEST(ReadWholeText, WhatCannotBeOpenedSafelyReadsAsEmpty) {
+TEST(ReadWholeText, WhatCannotBeReadSafelyGivesNothing) {
   ScratchDirectory dir;
   PutFile(dir / "real.txt", "a?b\r\n");
   fs::create_symlink(dir / "real.txt", dir / "link.txt");
@@ -138,9 +141,9 @@ TEST(ReadWholeText, WhatCannotBeOpenedSafelyReadsAsEmpty) {
   ASSERT_EQ(::mkfifo((dir / "fifo.txt").c_str(), 0644), 0);
 
   for (const char* name : {"missing.txt", "link.txt", "directory.txt", "fifo.txt"}) {
-    EXPECT_EQ(ReadWholeText(dir / name), "") << name;
+    EXPECT_EQ(ReadWholeText(dir / name), std::nullopt) << name;
   }
-  EXPECT_EQ(ReadWholeText(""), "");
+  EXPECT_EQ(ReadWholeText(""), std::nullopt);
   EXPECT_EQ(ReadWholeText(dir / "real.txt"), "a?b\r\n");
 }
 
@@ -151,7 +154,101 @@ TEST(ReadWholeText, RefusesAFileOwnedByAnotherUser) {
   ScratchDirectory dir;
   PutFile(dir / "planted.txt", "planted?answer\r\n");
   ASSERT_EQ(::chown((dir / "planted.txt").c_str(), 65534, 65534), 0);
-  EXPECT_EQ(ReadWholeText(dir / "planted.txt"), "");
+  EXPECT_EQ(ReadWholeText(dir / "planted.txt"), std::nullopt);
+}
+
+TEST(ReadWholeText, FailsOverTheSizeCap) {
+  ScratchDirectory dir;
+  PutFile(dir / "ten.txt", "0123456789");
+  EXPECT_EQ(ReadWholeText(dir / "ten.txt", 10), "0123456789");
+  EXPECT_EQ(ReadWholeText(dir / "ten.txt", 9), std::nullopt);
+
+  // A sparse file one byte over the program's cap: refused by its length, never read.
+  PutFile(dir / "huge.txt", "");
+  ASSERT_EQ(::truncate((dir / "huge.txt").c_str(), static_cast<off_t>(MaxReadBytes + 1)), 0);
+  EXPECT_EQ(ReadWholeText(dir / "huge.txt"), std::nullopt);
+  // What the cap is for: any length it lets through fits the 32-bit counts of the conversions.
+  static_assert(MaxReadBytes < (std::size_t{1} << 31));
+}
+
+// Sets the modification time of path (not following a link) to seconds after the Unix epoch.
+void SetModified(const std::string& path, std::int64_t seconds) {
+  const timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+TEST(RemoveLeftoverNewFiles, RemovesOnlyOldRegularFilesOfOurOwnNaming) {
+  ScratchDirectory dir;
+  constexpr std::int64_t kCutoff = 1700000000;
+  struct Entry {
+    const char* name;
+    const char* kind;  // "file", "link", "directory"
+    std::int64_t age;  // seconds before the cutoff; negative: after it
+    bool removed;
+  };
+  const Entry entries[] = {
+      {".bank.txt.AbC123", "file", 60, true},
+      {".bank.txt.zz9Z0a", "file", 1, true},
+      {".bank.txt.Fresh1", "file", 0, false},     // exactly at the cutoff is not older
+      {".bank.txt.Newer1", "file", -30, false},
+      {".bank.txt.AbC12", "file", 60, false},     // five characters: not mkostemp's
+      {".bank.txt.AbC1234", "file", 60, false},   // seven
+      {".bank.txt.AbC-12", "file", 60, false},    // a character mkostemp never writes
+      {".other.txt.AbC123", "file", 60, false},   // another file's new file
+      {"bank.txt.AbC123", "file", 60, false},     // not hidden
+      {".bank.txt.Link00", "link", 60, false},
+      {".bank.txt.Dir000", "directory", 60, false},
+  };
+  PutFile(dir / "target", "kept");
+  for (const Entry& e : entries) {
+    const std::string path = dir / e.name;
+    if (std::string_view(e.kind) == "file") {
+      PutFile(path, "partial");
+    } else if (std::string_view(e.kind) == "link") {
+      fs::create_symlink(dir / "target", path);
+    } else {
+      fs::create_directory(path);
+    }
+    SetModified(path, kCutoff - e.age);
+  }
+  const auto cutoff = std::chrono::system_clock::time_point{std::chrono::seconds{kCutoff}};
+
+  EXPECT_EQ(RemoveLeftoverNewFiles(dir / "bank.txt", cutoff), 2u);
+
+  for (const Entry& e : entries) {
+    EXPECT_EQ(!fs::exists(fs::symlink_status(dir / e.name)), e.removed) << e.name;
+  }
+  EXPECT_EQ(FileBytes(dir / "target"), "kept");
+  // A path no file could be made at touches nothing, not even the current directory.
+  EXPECT_EQ(RemoveLeftoverNewFiles(std::string(300, ' '), cutoff), 0u);
+  EXPECT_EQ(RemoveLeftoverNewFiles(dir / "missing/bank.txt", cutoff), 0u);
+}
+
+TEST(RemoveLeftoverNewFiles, KeepsAnotherUsersFile) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "only root can give a file to another user";
+  }
+  ScratchDirectory dir;
+  PutFile(dir / ".bank.txt.AbC123", "theirs");
+  ASSERT_EQ(::chown((dir / ".bank.txt.AbC123").c_str(), 65534, 65534), 0);
+  SetModified(dir / ".bank.txt.AbC123", 1000);
+  EXPECT_EQ(RemoveLeftoverNewFiles(dir / "bank.txt", std::chrono::system_clock::now()), 0u);
+  EXPECT_TRUE(fs::exists(dir / ".bank.txt.AbC123"));
+}
+
+TEST(RemoveLeftoverNewFiles, MatchesTheNamesWriteWholeFileMakes) {
+  // The new file of an interrupted write, made the way WriteWholeFile makes it, including the
+  // shortened form of a long name.
+  ScratchDirectory dir;
+  for (const std::string& name : {std::string("sjqy.txt"), std::string(255, 'n')}) {
+    std::string pattern = dir / ("." + name.substr(0, 247) + ".XXXXXX");
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    SetModified(pattern, 1000);
+    EXPECT_EQ(RemoveLeftoverNewFiles(dir / name, std::chrono::system_clock::now()), 1u) << name;
+    EXPECT_FALSE(fs::exists(pattern));
+  }
 }
 
 }  // namespace

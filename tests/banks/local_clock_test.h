@@ -1,5 +1,6 @@
 // A fixture for tests that select a bank: a time page served on 127.0.0.1 that SelectBank reads,
-// and the bank state emptied before and after each test.
+// a system clock fixed at Beijing 2024-06-01 11:00:00 (the sjqy bank) for when the page gives no
+// time, and the bank state emptied before and after each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ class LocalClockTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SelectionClock.url = server.Url("/special/time/");
+    SelectionClock.systemNow = FixedSystemClock(BeijingOnJune1(11, 0, 0));
     ClearBankState();
   }
   void TearDown() override {

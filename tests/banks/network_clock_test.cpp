@@ -1,5 +1,7 @@
-// The network clock: reading the time page, the hour rule, and the HTTP request behind it,
-// against a server the test runs on 127.0.0.1.
+// The network clock: reading the time page, the system clock when the page gives no usable time,
+// the hour rule, and the HTTP request behind it, against a server the test runs on 127.0.0.1.
+#include <chrono>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -23,38 +25,60 @@ using testing::TimePage;
 const std::string kMarker(TimeMarker);
 const std::string kEpoch = "1970-01-01 08:00:00";
 
-TEST(NetworkTimeFromPage, ReadsTheNumberAfterTheMarker) {
+TEST(NetworkTimeFromPage, ReadsTheNumberAfterTheMarkerWhenItIsAUsableTime) {
   struct Case {
     const char* name;
     std::string page;
-    std::string expected;
+    std::string expected;  // "none": the page gives no usable time
   };
+  // The field is 13 bytes, so a usable time in full-width characters or with white space before
+  // it needs an exponent to fit.
   const Case cases[] = {
-      {"full-width sign and digits", kMarker + "\xA3\xAD\xA3\xB1\xA3\xB0\xA3\xB0\xA3\xB0\xA3\xB0",
-       "1970-01-01 07:59:50"},
-      {"full-width space skipped", kMarker + "\xA1\xA1" "3600000)", "1970-01-01 09:00:00"},
-      {"ASCII white space skipped", kMarker + " \t 3600000)", "1970-01-01 09:00:00"},
-      {"plus sign", kMarker + "+3600000)", "1970-01-01 09:00:00"},
+      {"thirteen digits", kMarker + "1714539600000);", "2024-05-01 13:00:00"},
+      {"milliseconds truncated", kMarker + "1714539599999);", "2024-05-01 12:59:59"},
       {"exponent", kMarker + "1.7145396e12)", "2024-05-01 13:00:00"},
-      {"full-width exponent letter", kMarker + "36\xA3\xE5" "5)", "1970-01-01 09:00:00"},
-      {"exponent without digits stops", kMarker + "3600000e+)", "1970-01-01 09:00:00"},
-      {"number stops at a letter", kMarker + "3600000x1)", "1970-01-01 09:00:00"},
-      {"bare point is no number", kMarker + ".)", kEpoch},
-      {"sign alone is no number", kMarker + "-x", kEpoch},
+      {"full-width digit", kMarker + "\xA3\xB1" ".7145396e12", "2024-05-01 13:00:00"},
+      {"full-width exponent letter", kMarker + "1.7145396\xA3\xE5" "12", "2024-05-01 13:00:00"},
+      {"full-width plus sign", kMarker + "\xA3\xAB" "1.714539e12", "2024-05-01 12:50:00"},
+      {"full-width space skipped", kMarker + "\xA1\xA1" "1.714539e12", "2024-05-01 12:50:00"},
+      {"ASCII white space skipped", kMarker + " 1.7145396e12", "2024-05-01 13:00:00"},
+      {"no marker: bytes 17 to 29", std::string(16, 'x') + "1714539600000 and more",
+       "2024-05-01 13:00:00"},
       {"after 2038 in 64-bit seconds", kMarker + "2147483648000", "2038-01-19 11:14:08"},
-      {"largest 13-digit field", kMarker + "9999999999999", "2286-11-21 01:46:39"},
-      {"beyond year 9999 is no number", kMarker + "9e15)", kEpoch},
-      {"before year 1 is no number", kMarker + "-9e15)", kEpoch},
-      {"not finite is no number", kMarker + "1e999)", kEpoch},
-      {"marker in other letter case", "WINDOW.BAIDU_TIME(1714539600000)", kEpoch},
-      {"no marker: bytes 17 to 29", std::string(16, 'x') + "3600000 and more", "1970-01-01 09:00:00"},
+      {"first usable second", kMarker + "978278400000)", "2001-01-01 00:00:00"},
+      {"last usable second", kMarker + "4133951999999", "2100-12-31 23:59:59"},
+      // No usable time: the system clock is read instead.
+      {"empty page", "", "none"},
+      {"letters after the marker", kMarker + "abcdefghijklm);", "none"},
+      {"bare point is no number", kMarker + ".)", "none"},
+      {"sign alone is no number", kMarker + "-x", "none"},
+      {"zero: 1970", kMarker + "0000000000000", "none"},
+      {"the epoch's neighbours", kMarker + "-1000)", "none"},
+      {"before 2001 by a second", kMarker + "978278399999)", "none"},
+      {"after 2100 by a second", kMarker + "4133952000000", "none"},
+      {"largest 13-digit field", kMarker + "9999999999999", "none"},
+      {"beyond year 9999", kMarker + "9e15)", "none"},
+      {"not finite", kMarker + "1e999)", "none"},
+      {"digits cut by a NUL", kMarker + std::string("171453\0" "9600000", 14), "none"},
+      {"marker after a NUL", std::string("<p>\0", 4) + TimePage(testing::kAt130000000), "none"},
+      {"marker in other letter case", "WINDOW.BAIDU_TIME(1714539600000)", "none"},
       // The marker's first byte is the second byte of a two-byte character, so it is not found,
-      // and bytes 17 to 29 ("me(3600000);") hold no number.
-      {"marker inside a two-byte character", "\x81" + kMarker + "3600000);", kEpoch},
+      // and bytes 17 to 29 ("me(1714539600") hold no number.
+      {"marker inside a two-byte character", "\x81" + kMarker + "1714539600000);", "none"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Format(NetworkTimeFromPage(c.page)), c.expected) << c.name;
   }
+}
+
+TEST(BeijingTimeFromUtc, AddsEightHoursWhateverTheLocalZone) {
+  using namespace std::chrono;
+  const ScopedEnvironment zone("TZ", "America/New_York");
+  EXPECT_EQ(Format(BeijingTimeFromUtc(sys_days{year{2024} / May / 1} + hours{5})),
+            "2024-05-01 13:00:00");
+  EXPECT_EQ(Format(BeijingTimeFromUtc(sys_days{year{2024} / May / 1} + hours{16})),
+            "2024-05-02 00:00:00");
+  EXPECT_EQ(Format(BeijingTimeFromUtc(sys_seconds{})), kEpoch);
 }
 
 TEST(HourOfDay, RoundsToTheNearestSecondBeforeTakingTheHour) {
@@ -70,6 +94,10 @@ TEST(HourOfDay, RoundsToTheNearestSecondBeforeTakingTheHour) {
       {45413.0 + 13.0 / 24.0 - second, "2024-05-01 12:59:59"},
       {45413.0 - second, "2024-04-30 23:59:59"},
       {-1.25, "1899-12-28 18:00:00"},  // before the day count's start the time still runs forward
+      // Outside the years a four-digit year can show, the calendar holds at its ends.
+      {-1e9, "0001-01-01 00:00:00"},
+      {1e9, "9999-12-31 23:59:59"},
+      {std::numeric_limits<double>::quiet_NaN(), "1899-12-30 00:00:00"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Format(c.t), c.expected);
@@ -81,10 +109,15 @@ TEST(HourOfDay, RoundsToTheNearestSecondBeforeTakingTheHour) {
   EXPECT_EQ(BankNameForHour(23), "kjxs.txt");
 }
 
+// The system clock the fallback reads in these tests: Beijing 2024-06-01 14:15:16, a kjxs hour,
+// so a fallback shows in both the time and the bank.
+const std::string kSystemTime = "2024-06-01 14:15:16";
+
 class ServedClock : public ::testing::Test {
  protected:
-  DateTime Fetch(const std::string& path = "/special/time/") {
-    return FetchNetworkTime(server.Url(path), HttpLimits{1s, 1s});
+  ClockReading Fetch(const std::string& path = "/special/time/") {
+    return FetchNetworkTime(server.Url(path), HttpLimits{1s, 1s},
+                            testing::FixedSystemClock(testing::BeijingOnJune1(14, 15, 16)));
   }
   HttpTestServer server;
 };
@@ -96,7 +129,7 @@ TEST_F(ServedClock, SendsOneHttp10GetWithFixedHeadersAndNoProxy) {
   const ScopedEnvironment allProxy("ALL_PROXY", deadProxy);
   server.Serve("/special/time/", HttpTestServer::Response(TimePage(testing::kAt130000000)));
 
-  EXPECT_EQ(Format(Fetch()), "2024-05-01 13:00:00");
+  EXPECT_EQ(Format(Fetch().time), "2024-05-01 13:00:00");
 
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -109,7 +142,7 @@ TEST_F(ServedClock, SendsOneHttp10GetWithFixedHeadersAndNoProxy) {
   }
 }
 
-TEST_F(ServedClock, ReadsTheTimeFromWhatTheServerSends) {
+TEST_F(ServedClock, ReadsThePageElseTheSystemClock) {
   struct Case {
     const char* name;
     std::string response;
@@ -122,33 +155,37 @@ TEST_F(ServedClock, ReadsTheTimeFromWhatTheServerSends) {
       {"13:00:00.000", ok(TimePage(testing::kAt130000000)), "2024-05-01 13:00:00", "kjxs.txt"},
       {"23:59:59.999", ok(TimePage(testing::kAt235959999)), "2024-05-01 23:59:59", "kjxs.txt"},
       {"00:00:00.000", ok(TimePage(testing::kAt000000000)), "2024-05-02 00:00:00", "sjqy.txt"},
-      {"empty body", ok(""), kEpoch, "sjqy.txt"},
-      {"short body", ok("<html></html>"), kEpoch, "sjqy.txt"},
-      {"marker and letters", ok(kMarker + "abcdefghijklm);"), kEpoch, "sjqy.txt"},
-      {"minus one second", ok(TimePage(-1000)), "1970-01-01 07:59:59", "sjqy.txt"},
-      {"under one second", ok(TimePage(999)), kEpoch, "sjqy.txt"},
       {"marker twice", ok(TimePage(testing::kAt000000000) + TimePage(testing::kAt130000000)),
        "2024-05-02 00:00:00", "sjqy.txt"},
       {"more than 13 digits", ok(kMarker + "17145396000009)"), "2024-05-01 13:00:00",
        "kjxs.txt"},
-      {"NUL before the marker", ok(std::string("<p>\0", 4) + TimePage(testing::kAt130000000)),
-       kEpoch, "sjqy.txt"},
       {"error status", HttpTestServer::Response(TimePage(testing::kAt130000000), 500),
        "2024-05-01 13:00:00", "kjxs.txt"},
-      {"redirect to a missing page", HttpTestServer::Redirect("/nowhere/"), kEpoch, "sjqy.txt"},
+      {"empty body", ok(""), kSystemTime, "kjxs.txt"},
+      {"short body", ok("<html></html>"), kSystemTime, "kjxs.txt"},
+      {"marker and letters", ok(kMarker + "abcdefghijklm);"), kSystemTime, "kjxs.txt"},
+      {"minus one second", ok(TimePage(-1000)), kSystemTime, "kjxs.txt"},
+      {"under one second", ok(TimePage(999)), kSystemTime, "kjxs.txt"},
+      {"NUL before the marker", ok(std::string("<p>\0", 4) + TimePage(testing::kAt130000000)),
+       kSystemTime, "kjxs.txt"},
+      {"redirect to a missing page", HttpTestServer::Redirect("/nowhere/"), kSystemTime,
+       "kjxs.txt"},
   };
   for (const Case& c : cases) {
     server.Serve("/special/time/", c.response);
-    const DateTime t = Fetch();
-    EXPECT_EQ(Format(t), c.expected) << c.name;
-    EXPECT_EQ(BankNameForHour(HourOfDay(t)), c.bank) << c.name;
+    const ClockReading reading = Fetch();
+    EXPECT_EQ(Format(reading.time), c.expected) << c.name;
+    EXPECT_EQ(reading.source,
+              c.expected == kSystemTime ? TimeSource::System : TimeSource::Page)
+        << c.name;
+    EXPECT_EQ(BankNameForHour(HourOfDay(reading.time)), c.bank) << c.name;
   }
 }
 
 TEST_F(ServedClock, FollowsARedirect) {
   server.Serve("/special/time/", HttpTestServer::Redirect("/moved/"));
   server.Serve("/moved/", HttpTestServer::Response(TimePage(testing::kAt130000000)));
-  EXPECT_EQ(Format(Fetch()), "2024-05-01 13:00:00");
+  EXPECT_EQ(Format(Fetch().time), "2024-05-01 13:00:00");
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].rfind("GET /moved/ HTTP/1.0\r\n", 0), 0u);
@@ -161,12 +198,12 @@ TEST_F(ServedClock, KeepsTheFirstMebibyteOfALongerBody) {
   const std::optional<Bytes> body = HttpGet(server.Url("/early/"));
   ASSERT_TRUE(body.has_value());
   EXPECT_EQ(*body, early.substr(0, cap));
-  EXPECT_EQ(Format(Fetch("/early/")), "2024-05-01 13:00:00");
+  EXPECT_EQ(Format(Fetch("/early/").time), "2024-05-01 13:00:00");
 
   // A marker past the cap is never seen.
   server.Serve("/late/", HttpTestServer::Response(std::string(cap, ' ') +
                                                   TimePage(testing::kAt130000000)));
-  EXPECT_EQ(Format(Fetch("/late/")), kEpoch);
+  EXPECT_EQ(Fetch("/late/").source, TimeSource::System);
 }
 
 TEST_F(ServedClock, GivesUpOnAStalledServerWithinTheBound) {
@@ -176,13 +213,16 @@ TEST_F(ServedClock, GivesUpOnAStalledServerWithinTheBound) {
 
   // Sends the head and the start of the body, then nothing: what arrived is used.
   server.Stall("/halting/", "HTTP/1.0 200 OK\r\n\r\n" + kMarker + "1714539600000");
-  EXPECT_EQ(Format(Fetch("/halting/")), "2024-05-01 13:00:00");
+  EXPECT_EQ(Format(Fetch("/halting/").time), "2024-05-01 13:00:00");
 }
 
-TEST(NetworkClock, ClosedPortGivesNothingAndTheEpoch) {
+TEST(NetworkClock, ClosedPortGivesNothingAndTheSystemClock) {
   const std::string url = "http://127.0.0.1:" + std::to_string(testing::ClosedPort()) + "/";
   EXPECT_FALSE(HttpGet(url, HttpLimits{1s, 1s}).has_value());
-  EXPECT_EQ(FetchNetworkTime(url, HttpLimits{1s, 1s}), BeijingEpoch);
+  const ClockReading reading = FetchNetworkTime(
+      url, HttpLimits{1s, 1s}, testing::FixedSystemClock(testing::BeijingOnJune1(2, 3, 4)));
+  EXPECT_EQ(Format(reading.time), "2024-06-01 02:03:04");
+  EXPECT_EQ(reading.source, TimeSource::System);
 }
 
 }  // namespace

@@ -229,6 +229,28 @@ TEST(QuerySearch, DeliveredBanksWithTheEmptyQuery) {
   }
 }
 
+// A question with a "?" inside lists first; a later question that it begins with is skipped,
+// as the list's own FindRow would skip it, while one that merely begins the same is listed.
+TEST(QuerySearch, QuestionThatBeginsAListedOneIsSkipped) {
+  const Text bank =
+      "Is it A? or B?first\r\n"     // question "Is it A? or B?"
+      "Is it A?second\r\n"          // begins the question above: skipped
+      "Is it A? or?third\r\n"       // "Is it A? or?" is no prefix of it: listed
+      "Is it A? or B?fourth\r\n";   // the same question again: skipped
+  RegexObject matcher;
+  ResultListModel indexed;
+  ResultListModel literal;
+  for (const Text query : {"", "A", "it", "or"}) {
+    const std::optional<Text> a = RunQuerySearch(matcher, bank, query, indexed);
+    const std::optional<Text> b = LiteralSearch(matcher, bank, query, literal);
+    ASSERT_EQ(a, b) << query;
+    ASSERT_EQ(RowsOf(indexed), RowsOf(literal)) << query;
+  }
+  ASSERT_TRUE(RunQuerySearch(matcher, bank, "", indexed));
+  EXPECT_EQ(RowsOf(indexed), (std::vector<Row>{{"1", "Is it A? or B?", "first\r"},
+                                               {"3", "Is it A? or?", "third\r"}}));
+}
+
 // The indexed duplicate test against the literal FindRow loop, over random queries on both banks.
 TEST(QuerySearch, IndexedDuplicateTestAgreesWithFindRow) {
   std::mt19937 rng(20150418);

@@ -1,8 +1,10 @@
 // Paints the application icon: a jade speech bubble holding a golden question mark on a pale
 // paper ground, in the colours of the background picture.
 //
-// It is drawn at four times its size and averaged down, which keeps the strokes crisp but
-// smooth at 40 x 40.
+// The drawing is laid out on a 160-unit square and painted at every size the desktop asks for,
+// at four times that size, then averaged down, which keeps the strokes crisp but smooth. The
+// frame and the bubble's outline never get thinner than one pixel of the finished icon, so they
+// still show at 16 x 16.
 #include "artwork.h"
 
 #include <QColor>
@@ -10,23 +12,28 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace quivella::artgen {
 
-QImage PaintIcon() {
-  constexpr int kScale = 4;
-  constexpr double kSide = kIconSize * kScale;
-  QImage big(kIconSize * kScale, kIconSize * kScale, QImage::Format_RGB32);
+QImage PaintIcon(int side) {
+  constexpr int kOversample = 4;
+  constexpr double kSide = 160.0;  // the drawing's own units
+  QImage big(side * kOversample, side * kOversample, QImage::Format_RGB32);
   QPainter p(&big);
   p.setRenderHint(QPainter::Antialiasing);
+  p.scale(side * kOversample / kSide, side * kOversample / kSide);
+  const double onePixel = kSide / side;
 
   // Paper ground with a thin jade frame.
   QLinearGradient ground(0.0, 0.0, 0.0, kSide);
   ground.setColorAt(0.0, QColor(222, 234, 224));
   ground.setColorAt(1.0, QColor(244, 234, 206));
   p.fillRect(QRectF(0.0, 0.0, kSide, kSide), ground);
-  p.setPen(QPen(QColor(120, 158, 136), 4.0));
+  const double frame = std::max(4.0, onePixel);
+  p.setPen(QPen(QColor(120, 158, 136), frame));
   p.setBrush(Qt::NoBrush);
-  p.drawRect(QRectF(2.0, 2.0, kSide - 4.0, kSide - 4.0));
+  p.drawRect(QRectF(frame / 2.0, frame / 2.0, kSide - frame, kSide - frame));
 
   // The bubble: a rounded body with a tail towards the lower left.
   QPainterPath bubble;
@@ -41,7 +48,8 @@ QImage PaintIcon() {
   jade.setColorAt(0.0, QColor(58, 138, 118));
   jade.setColorAt(1.0, QColor(34, 100, 88));
   p.setBrush(jade);
-  p.setPen(QPen(QColor(26, 70, 62), 6.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setPen(QPen(QColor(26, 70, 62), std::max(6.0, onePixel), Qt::SolidLine, Qt::RoundCap,
+                Qt::RoundJoin));
   p.drawPath(bubble);
 
   // The question mark: a hook, a short stem and a dot.
@@ -58,7 +66,7 @@ QImage PaintIcon() {
   p.drawEllipse(QPointF(81.0, 103.0), 9.5, 9.5);
   p.end();
 
-  return big.scaled(kIconSize, kIconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+  return big.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
       .convertToFormat(QImage::Format_RGB888);
 }
 

@@ -8,7 +8,9 @@
 //   out/build/art/tools/artgen/quivella-artgen resources
 //
 // It writes <dir>/background.jpg (820 x 461, baseline RGB JPEG, the highest quality whose file
-// stays within kMaxBackgroundBytes) and <dir>/icon.png (40 x 40, 8-bit RGB, no alpha).
+// stays within kMaxBackgroundBytes), <dir>/icon.png (40 x 40, 8-bit RGB, no alpha), the icon the
+// window shows, and the same icon painted at each size of the desktop's icon theme, as
+// <dir>/hicolor/<n>x<n>/apps/<kThemeIconName>.png, which the package installs.
 #include "artwork.h"
 
 #include <QBuffer>
@@ -16,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QString>
 
@@ -28,6 +31,8 @@ namespace {
 constexpr qint64 kMaxBackgroundBytes = 62151;
 constexpr int kBestQuality = 95;
 constexpr int kWorstQuality = 50;
+// The name the desktop entry gives the icon: the program's desktop id.
+constexpr const char* kThemeIconName = "io.github.quivella.Quivella";
 
 // Encodes `image` in `format` at `quality` (or the writer's default when negative); returns an
 // empty array on failure.
@@ -59,7 +64,9 @@ QByteArray EncodeBackground(const QImage& image) {
   return best;
 }
 
+// Writes bytes as the file at path, making its directory first.
 bool WriteFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
   QFile file(path);
   if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
       file.write(bytes) != bytes.size()) {
@@ -87,7 +94,13 @@ int main(int argc, char* argv[]) {
   }
 
   using namespace quivella::artgen;
-  const bool ok = WriteFile(out.filePath("background.jpg"), EncodeBackground(PaintLandscape())) &&
-                  WriteFile(out.filePath("icon.png"), Encode(PaintIcon(), "png", -1));
+  bool ok = WriteFile(out.filePath("background.jpg"), EncodeBackground(PaintLandscape())) &&
+            WriteFile(out.filePath("icon.png"), Encode(PaintIcon(kIconSize), "png", -1));
+  for (const int side : kThemeIconSizes) {
+    const QString path = QStringLiteral("hicolor/%1x%1/apps/%2.png")
+                             .arg(side)
+                             .arg(QString::fromLatin1(kThemeIconName));
+    ok = ok && WriteFile(out.filePath(path), Encode(PaintIcon(side), "png", -1));
+  }
   return ok ? 0 : 1;
 }

@@ -11,6 +11,7 @@ int Usage() {
   std::fputs(
       "usage: quivella-probe regex                 (JSON Lines cases on standard input)\n"
       "       quivella-probe clock URL\n"
+      "       quivella-probe bank URL\n"
       "       quivella-probe search BANKFILE QUERY\n",
       stderr);
   return 2;
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
   }
   if (std::strcmp(command, "clock") == 0) {
     return quivella::probe::RunClock(argc - 2, argv + 2);
+  }
+  if (std::strcmp(command, "bank") == 0) {
+    return quivella::probe::RunBank(argc - 2, argv + 2);
   }
   if (std::strcmp(command, "search") == 0) {
     return quivella::probe::RunSearch(argc - 2, argv + 2);
