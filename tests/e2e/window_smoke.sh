@@ -131,8 +131,11 @@ if [ "$mode" = --display-lost ] || [ "$mode" = --window-killed ]; then
     cp -p "$work/tmp/$bank" "$work/banks-before/$bank"
   done
   if [ "$mode" = --display-lost ]; then
-    kill -KILL "$xvfb_pid"
-    wait "$xvfb_pid" 2>/dev/null   # reaped quietly: no "Killed" notice from the shell
+    # SIGTERM, not SIGKILL: a server killed outright leaves its lock file and socket behind,
+    # and two servers starting at once (tests run in parallel) can then both take over that
+    # display. The connection breaks for the program either way.
+    kill -TERM "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null
     what="X server killed"
   else
     xdotool windowkill "$window" || fail "xdotool could not kill the window's client"
