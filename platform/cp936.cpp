@@ -9,11 +9,14 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quivella {
 namespace {
@@ -182,6 +185,182 @@ std::u16string Compose(std::u16string_view units) {
 
 constexpr std::string_view kQuestionMark = "?";
 
+// The lead bytes of the code page's two-byte characters.
+bool IsLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
+
+// What the converter makes of every byte that stands alone and every lead byte with every trail
+// byte, read off it once, so that a long text of well-formed characters is decoded without it.
+class DecodeTable {
+ public:
+  enum Kind : std::uint8_t {
+    kUnknown,    // not a well-formed character: the converter decides
+    kRoundTrip,  // one unit, which the standard conversion writes back as the same bytes
+    kOneWay,     // one unit, which comes back as other bytes
+  };
+  struct Entry {
+    char16_t unit = 0;
+    Kind kind = kUnknown;
+  };
+
+  static const DecodeTable& Get() {
+    static const DecodeTable table;
+    return table;
+  }
+
+  // The character a byte below the lead bytes or above them stands for.
+  const Entry& Single(unsigned char byte) const { return singles_[byte]; }
+  const Entry& Pair(unsigned char lead, unsigned char trail) const {
+    return pairs_[static_cast<std::size_t>(lead) << 8 | trail];
+  }
+
+ private:
+  DecodeTable() : pairs_(0x10000) {
+    std::string bytes;  // every candidate character, one after another
+    std::vector<std::size_t> slots;  // where each one's entry goes: 0x100 + pair, or a byte
+    for (unsigned byte = 1; byte <= 0xFF; ++byte) {
+      if (!IsLeadByte(static_cast<unsigned char>(byte))) {
+        slots.push_back(byte);
+        bytes.push_back(static_cast<char>(byte));
+      }
+    }
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail != 0x7F) {
+          slots.push_back(0x100 + (lead << 8 | trail));
+          bytes.push_back(static_cast<char>(lead));
+          bytes.push_back(static_cast<char>(trail));
+        }
+      }
+    }
+    // Decode them all at once; the offsets tell which character each unit came from.
+    std::vector<std::size_t> starts;  // byte offset of each candidate
+    for (std::size_t at = 0, k = 0; k < slots.size(); ++k) {
+      starts.push_back(at);
+      at += slots[k] >= 0x100 ? 2u : 1u;
+    }
+    const auto units = DecodeWithOffsets(bytes);
+    std::vector<int> produced(slots.size(), 0);
+    std::vector<char16_t> unitOf(slots.size(), 0);
+    std::vector<bool> straddles(slots.size(), false);
+    for (const auto& [unit, offset] : units) {
+      const auto k = static_cast<std::size_t>(
+          std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() - 1);
+      ++produced[k];
+      unitOf[k] = unit;
+      straddles[k] = straddles[k] || offset != starts[k];
+    }
+    // Encode the units of the well-formed ones at once, to see which come back as they were.
+    std::u16string wellFormed;
+    std::vector<std::size_t> wellFormedSlot;
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+      if (produced[k] == 1 && !straddles[k] && unitOf[k] != kReplacementChar) {
+        wellFormed.push_back(unitOf[k]);
+        wellFormedSlot.push_back(k);
+      }
+    }
+    const std::vector<std::string> written = EncodeEach(wellFormed);
+    for (std::size_t j = 0; j < wellFormed.size(); ++j) {
+      const std::size_t k = wellFormedSlot[j];
+      const std::string_view original(bytes.data() + starts[k], slots[k] >= 0x100 ? 2 : 1);
+      const Entry entry{wellFormed[j], written[j] == original ? kRoundTrip : kOneWay};
+      if (slots[k] >= 0x100) {
+        pairs_[slots[k] - 0x100] = entry;
+      } else {
+        singles_[slots[k]] = entry;
+      }
+    }
+  }
+
+  // Decodes bytes with the converter, giving each unit with the offset of the byte it came from.
+  static std::vector<std::pair<char16_t, std::size_t>> DecodeWithOffsets(const std::string& bytes) {
+    std::u16string target(bytes.size(), u'\0');
+    std::vector<int32_t> offsets(bytes.size(), -1);
+    UConverter* conv = ThreadConverter();
+    UErrorCode err = U_ZERO_ERROR;
+    auto* out = reinterpret_cast<UChar*>(target.data());
+    const char* in = bytes.data();
+    ucnv_toUnicode(conv, &out, out + target.size(), &in, in + bytes.size(), offsets.data(), true,
+                   &err);
+    std::vector<std::pair<char16_t, std::size_t>> units;
+    if (U_FAILURE(err)) {
+      return units;  // every entry stays unknown: the converter decodes everything
+    }
+    const auto count = static_cast<std::size_t>(out - reinterpret_cast<UChar*>(target.data()));
+    for (std::size_t k = 0; k < count; ++k) {
+      if (offsets[k] >= 0) {
+        units.emplace_back(target[k], static_cast<std::size_t>(offsets[k]));
+      }
+    }
+    return units;
+  }
+
+  // Encodes units with the standard conversion, giving the bytes each unit became.
+  static std::vector<std::string> EncodeEach(const std::u16string& units) {
+    std::vector<std::string> written(units.size());
+    std::string target(units.size() * 2 + 16, '\0');
+    std::vector<int32_t> offsets(target.size(), -1);
+    UConverter* conv = ThreadConverter();
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(conv, FromUnicodeSubstitute, &kQuestionMark, nullptr, nullptr, &err);
+    char* out = target.data();
+    const auto* in = reinterpret_cast<const UChar*>(units.data());
+    ucnv_fromUnicode(conv, &out, out + target.size(), &in, in + units.size(), offsets.data(), true,
+                     &err);
+    if (U_FAILURE(err)) {
+      return written;  // nothing matches: every well-formed entry counts as one-way
+    }
+    const auto count = static_cast<std::size_t>(out - target.data());
+    for (std::size_t k = 0; k < count; ++k) {
+      if (offsets[k] >= 0 && static_cast<std::size_t>(offsets[k]) < written.size()) {
+        written[static_cast<std::size_t>(offsets[k])].push_back(target[k]);
+      }
+    }
+    return written;
+  }
+
+  std::array<Entry, 256> singles_{};
+  std::vector<Entry> pairs_;
+};
+
+// Decodes text (no NUL among it) through the table into out, which holds room for a unit per
+// byte and one more. Returns the number of units, or nothing when the text holds a sequence the
+// table does not know (then out holds nothing useful).
+std::optional<std::size_t> DecodeThroughTable(std::string_view text, char16_t* out,
+                                              bool& roundTrips, std::size_t stride,
+                                              std::vector<std::uint32_t>& unitStarts) {
+  const DecodeTable& table = DecodeTable::Get();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  bool allRoundTrip = true;
+  std::size_t units = 0;
+  std::size_t nextStart = 0;  // the next unit whose byte offset is recorded
+  for (std::size_t at = 0; at < size; ++units) {
+    if (stride != 0 && units == nextStart) {
+      unitStarts.push_back(static_cast<std::uint32_t>(at));
+      nextStart += stride;
+    }
+    const unsigned char byte = bytes[at];
+    if (byte < 0x80) {  // the common case first: ASCII stands for itself
+      out[units] = static_cast<char16_t>(byte);
+      ++at;
+      continue;
+    }
+    if (IsLeadByte(byte) && at + 1 == size) {
+      return std::nullopt;  // a lead byte cut off by the end of the text
+    }
+    const DecodeTable::Entry& entry =
+        IsLeadByte(byte) ? table.Pair(byte, bytes[at + 1]) : table.Single(byte);
+    if (entry.kind == DecodeTable::kUnknown) {
+      return std::nullopt;
+    }
+    allRoundTrip = allRoundTrip && entry.kind == DecodeTable::kRoundTrip;
+    out[units] = entry.unit;
+    at += IsLeadByte(byte) ? 2u : 1u;
+  }
+  roundTrips = allRoundTrip;
+  return units;
+}
+
 }  // namespace
 
 void ProbeConverter(const char* name) { OpenConverter(name); }
@@ -202,6 +381,60 @@ Text FromUtf16(std::u16string_view units) {
   const std::u16string composed = Compose(units);
   std::u16string_view view(composed);
   return Encode(UpToNul(view), kQuestionMark);
+}
+
+std::u16string ToUtf16Mapped(std::string_view text, bool& roundTrips, std::size_t stride,
+                             std::vector<std::uint32_t>& unitStarts) {
+  roundTrips = false;
+  unitStarts.clear();
+  const std::string_view bytes = UpToNul(text);
+  std::u16string units;
+  if (bytes.empty() || !IcuLength(bytes.size())) {
+    roundTrips = bytes.empty();  // nothing converts back to nothing
+    return ToUtf16(text);
+  }
+  // ASCII below 0x80 must stand for itself for the fast path's shortcut; the table confirms it.
+  static const bool asciiIsItself = [] {
+    for (unsigned byte = 1; byte < 0x80; ++byte) {
+      const DecodeTable::Entry& entry = DecodeTable::Get().Single(static_cast<unsigned char>(byte));
+      if (entry.kind != DecodeTable::kRoundTrip || entry.unit != byte) {
+        return false;
+      }
+    }
+    return true;
+  }();
+  if (asciiIsItself && bytes.size() <= UINT32_MAX) {
+    units.resize(bytes.size() + 1);
+    if (const std::optional<std::size_t> count =
+            DecodeThroughTable(bytes, units.data(), roundTrips, stride, unitStarts)) {
+      units.resize(*count);
+      units.push_back(u'\0');
+      if (!roundTrips) {
+        unitStarts.clear();
+      }
+      return units;
+    }
+    unitStarts.clear();
+  }
+  // The converter, and the standard conversion back, decide.
+  units = ToUtf16(text);
+  const std::u16string_view body(units.data(), units.empty() ? 0 : units.size() - 1);
+  roundTrips = bytes.size() <= UINT32_MAX && StandardFromUtf16(body) == bytes;
+  if (roundTrips) {
+    // Each unit came from one character, two bytes long when it starts with a lead byte.
+    std::size_t at = 0;
+    for (std::size_t unit = 0; unit < body.size() && at < bytes.size(); ++unit) {
+      if (stride != 0 && unit % stride == 0) {
+        unitStarts.push_back(static_cast<std::uint32_t>(at));
+      }
+      at += IsLeadByte(static_cast<unsigned char>(bytes[at])) ? 2u : 1u;
+    }
+    roundTrips = at == bytes.size();
+  }
+  if (!roundTrips) {
+    unitStarts.clear();
+  }
+  return units;
 }
 
 std::u16string Utf16FromLeBytes(std::string_view bytes) {

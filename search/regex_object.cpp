@@ -63,10 +63,8 @@ regex::RegExp& RegexObject::NewComponent(bool caseSensitive, bool multiLine, boo
 bool RegexObject::Execute(const Text& subjectText) {
   // The UTF-16 form depends only on the subject's bytes: reuse it for a byte-identical text.
   if (!subject || subjectText != subjectSource) {
-    subject = std::make_shared<const std::u16string>(ToUtf16(subjectText));
+    subject = std::make_shared<const std::u16string>(UnitByteMap::Convert(subjectText, subjectMap));
     subjectSource = subjectText;
-    subjectMap = UnitByteMap(std::string_view(subjectSource).substr(0, subjectSource.find('\0')),
-                             std::u16string_view(*subject).substr(0, UnitsWithoutTerminator(*subject)));
   }
   // The engine runs over the subject's characters; the terminating unit is not part of it.
   matchCollection = regExp->Execute(subject, UnitsWithoutTerminator(*subject));

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,10 @@ class UnitByteMap {
   // 4 GiB its offsets can hold).
   UnitByteMap(std::string_view bytes, std::u16string_view units);
   UnitByteMap() = default;
+
+  // Converts text to UTF-16 (as ToUtf16 does, terminating unit included) and maps the units in
+  // the same pass, with no conversion back.
+  static std::u16string Convert(std::string_view text, UnitByteMap& map);
 
   bool Exact() const { return exact_; }
   // The byte offset at which unit starts, among the bytes the map was made from (bytes may run

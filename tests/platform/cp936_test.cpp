@@ -5,7 +5,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 #include <new>
 #include <thread>
 
@@ -126,6 +130,84 @@ TEST(Cp936, FromUtf16ComposesBaseAndMark) {
   // e + combining acute composes to U+00E9, which code page 936 has (0xA8 0xA6).
   EXPECT_EQ(FromUtf16(u"e\u0301"), "\xA8\xA6");
   EXPECT_EQ(FromUtf16(Utf16FromLeBytes(std::string("a\0b\0c", 5))), "ab");  // odd byte ignored
+}
+
+std::string Hex(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out += kDigits[static_cast<unsigned char>(c) >> 4];
+    out += kDigits[static_cast<unsigned char>(c) & 15];
+    out += ' ';
+  }
+  return out;
+}
+
+// The table-driven conversion agrees with the converter unit for unit, and says it round-trips
+// exactly when the standard conversion gives the bytes back; unit starts are where they are.
+TEST(Cp936, MappedConversionAgreesWithTheConverter) {
+  auto check = [](const std::string& text, const char* name) {
+    bool roundTrips = false;
+    std::vector<std::uint32_t> starts;
+    const std::u16string units = ToUtf16Mapped(text, roundTrips, 3, starts);
+    ASSERT_EQ(units, ToUtf16(text)) << name;
+    const std::string_view bytes = std::string_view(text).substr(0, text.find('\0'));
+    const std::u16string_view body(units.data(), units.empty() ? 0 : units.size() - 1);
+    ASSERT_EQ(roundTrips, StandardFromUtf16(body) == bytes) << name << ": " << Hex(text);
+    if (!roundTrips) {
+      EXPECT_TRUE(starts.empty()) << name;
+      return;
+    }
+    ASSERT_EQ(starts.size(), (body.size() + 2) / 3) << name;
+    // The bytes from one start to the next convert to exactly the three units between them.
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+      const std::size_t from = k == 0 ? 0 : starts[k];
+      const std::size_t to = k + 1 < starts.size() ? starts[k + 1] : bytes.size();
+      ASSERT_EQ(starts[k], from) << name;
+      ASSERT_LE(from, to) << name;
+      ASSERT_EQ(StandardToUtf16(bytes.substr(from, to - from)), body.substr(3 * k, 3)) << name;
+    }
+  };
+  // Every byte alone, and every lead byte with every byte after it, in one text each.
+  std::string singles;
+  for (int b = 1; b < 0x100; ++b) {
+    if (b < 0x81 || b > 0xFE) {
+      singles += static_cast<char>(b);
+    }
+  }
+  check(singles, "every single byte");
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    std::string pairs;
+    for (int trail = 0; trail < 0x100; ++trail) {
+      pairs += static_cast<char>(lead);
+      pairs += static_cast<char>(trail == 0 ? 1 : trail);
+    }
+    check(pairs, "a lead byte with every byte after it");
+  }
+  std::string wellFormed;  // every pair the converter reads as one character, in one text
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+      const std::u16string unit = StandardToUtf16(pair);
+      if (unit.size() == 1 && unit[0] != u'\uFFFD') {
+        wellFormed += pair;
+      }
+    }
+  }
+  check(wellFormed, "every well-formed pair");
+  check("\xD6\xD0\xCE\xC4 and ASCII\r\n\xB9\xFA", "well-formed text");
+  check("\xD6\xD0\xCE\xC4\0after the NUL", "a NUL ends the text");
+  check("ends in a lead byte \xD6", "a lead byte cut off");
+  check("", "empty");
+  std::mt19937 rng(936);
+  for (int round = 0; round < 200; ++round) {
+    std::string text(std::uniform_int_distribution<std::size_t>(0, 64)(rng), ' ');
+    for (char& c : text) {
+      // Mostly well-formed characters, now and then any byte.
+      c = static_cast<char>(std::uniform_int_distribution<int>(1, 255)(rng));
+    }
+    check(text, "random bytes");
+  }
 }
 
 TEST(Cp936, FindTextNeverStartsAtASecondByte) {
