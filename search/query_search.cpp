@@ -207,10 +207,54 @@ std::optional<SearchPattern> BuildSearchPattern(const Text& queryText) {
   return pattern;
 }
 
+void SearchMemory::SwitchTo(std::uint64_t bankVersion) {
+  if (bankVersion != bankVersion_) {
+    bankVersion_ = bankVersion;
+    empty_.reset();
+    recent_.clear();
+  }
+}
+
+const SearchMemory::Search* SearchMemory::Recall(std::uint64_t bankVersion, const Text& query) {
+  SwitchTo(bankVersion);
+  if (query.empty()) {
+    return empty_ ? &*empty_ : nullptr;
+  }
+  const auto it = std::find_if(recent_.begin(), recent_.end(),
+                               [&](const Search& search) { return search.query == query; });
+  if (it == recent_.end()) {
+    return nullptr;
+  }
+  std::rotate(recent_.begin(), it, it + 1);
+  return &recent_.front();
+}
+
+void SearchMemory::Keep(std::uint64_t bankVersion, Search search) {
+  SwitchTo(bankVersion);
+  if (search.query.empty()) {
+    empty_ = std::move(search);
+    return;
+  }
+  std::erase_if(recent_, [&](const Search& kept) { return kept.query == search.query; });
+  recent_.insert(recent_.begin(), std::move(search));
+  if (recent_.size() > kRecent) {
+    recent_.pop_back();
+  }
+}
+
 std::optional<Text> RunQuerySearch(RegexObject& matcher, const Text& bankText,
-                                   const Text& queryText, ResultListModel& list) {
+                                   const Text& queryText, ResultListModel& list,
+                                   const SearchContext& context) {
+  SearchMemory* memory = context.bankVersion != 0 ? context.memory : nullptr;
+  if (memory != nullptr) {
+    if (const SearchMemory::Search* kept = memory->Recall(context.bankVersion, queryText)) {
+      list.ShowRows(kept->rows);
+      return kept->label;
+    }
+  }
   const std::optional<SearchPattern> pattern = BuildSearchPattern(queryText);
-  if (!pattern || !matcher.CreateBuilt(pattern->text, pattern->tree, bankText)) {
+  if (!pattern ||
+      !matcher.CreateBuilt(pattern->text, pattern->tree, bankText, context.bankVersion)) {
     list.DeleteAllRows();
     return std::nullopt;
   }
@@ -242,6 +286,9 @@ std::optional<Text> RunQuerySearch(RegexObject& matcher, const Text& bankText,
   label.append(kRowsSuffix);
   // One reset for the whole list, so a view lays it out and repaints once.
   list.ReplaceAllRows(std::move(rows));
+  if (memory != nullptr) {
+    memory->Keep(context.bankVersion, {queryText, list.SharedRows(), label});
+  }
   return label;
 }
 
