@@ -233,3 +233,7 @@ void MainWindow::FitOuterSize() {
 }
 
 }  // namespace quivella
+
+// The meta-object code of the class, compiled here so that a program linking only this file
+// does not pull in the meta-objects of every other class of the library.
+#include "moc_main_window.cpp"

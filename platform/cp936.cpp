@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/memory.h"
+
 namespace quivella {
 namespace {
 
@@ -210,155 +212,173 @@ class DecodeTable {
   // The character a byte below the lead bytes or above them stands for.
   const Entry& Single(unsigned char byte) const { return singles_[byte]; }
   const Entry& Pair(unsigned char lead, unsigned char trail) const {
-    return pairs_[static_cast<std::size_t>(lead) << 8 | trail];
+    return pairs_[static_cast<std::size_t>(lead - kFirstLead) << 8 | trail];
   }
 
  private:
-  DecodeTable() : pairs_(0x10000) {
-    std::string bytes;  // every candidate character, one after another
-    std::vector<std::size_t> slots;  // where each one's entry goes: 0x100 + pair, or a byte
+  static constexpr unsigned kFirstLead = 0x81;
+  static constexpr unsigned kLastLead = 0xFE;
+
+  DecodeTable() : pairs_(static_cast<std::size_t>(kLastLead - kFirstLead + 1) << 8) {
+    // Every byte that stands alone, and every lead byte with every trail byte, each as a
+    // candidate; the converter reads them all in one call, and its offsets say which candidate
+    // each unit came from.
+    std::string singles;
     for (unsigned byte = 1; byte <= 0xFF; ++byte) {
       if (!IsLeadByte(static_cast<unsigned char>(byte))) {
-        slots.push_back(byte);
-        bytes.push_back(static_cast<char>(byte));
+        singles.push_back(static_cast<char>(byte));
       }
     }
-    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+    std::string pairs;
+    for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {
       for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
         if (trail != 0x7F) {
-          slots.push_back(0x100 + (lead << 8 | trail));
-          bytes.push_back(static_cast<char>(lead));
-          bytes.push_back(static_cast<char>(trail));
+          pairs.push_back(static_cast<char>(lead));
+          pairs.push_back(static_cast<char>(trail));
         }
       }
     }
-    // Decode them all at once; the offsets tell which character each unit came from.
-    std::vector<std::size_t> starts;  // byte offset of each candidate
-    for (std::size_t at = 0, k = 0; k < slots.size(); ++k) {
-      starts.push_back(at);
-      at += slots[k] >= 0x100 ? 2u : 1u;
-    }
-    const auto units = DecodeWithOffsets(bytes);
-    std::vector<int> produced(slots.size(), 0);
-    std::vector<char16_t> unitOf(slots.size(), 0);
-    std::vector<bool> straddles(slots.size(), false);
-    for (const auto& [unit, offset] : units) {
-      const auto k = static_cast<std::size_t>(
-          std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() - 1);
-      ++produced[k];
-      unitOf[k] = unit;
-      straddles[k] = straddles[k] || offset != starts[k];
-    }
-    // Encode the units of the well-formed ones at once, to see which come back as they were.
-    std::u16string wellFormed;
-    std::vector<std::size_t> wellFormedSlot;
-    for (std::size_t k = 0; k < slots.size(); ++k) {
-      if (produced[k] == 1 && !straddles[k] && unitOf[k] != kReplacementChar) {
-        wellFormed.push_back(unitOf[k]);
-        wellFormedSlot.push_back(k);
-      }
-    }
-    const std::vector<std::string> written = EncodeEach(wellFormed);
-    for (std::size_t j = 0; j < wellFormed.size(); ++j) {
-      const std::size_t k = wellFormedSlot[j];
-      const std::string_view original(bytes.data() + starts[k], slots[k] >= 0x100 ? 2 : 1);
-      const Entry entry{wellFormed[j], written[j] == original ? kRoundTrip : kOneWay};
-      if (slots[k] >= 0x100) {
-        pairs_[slots[k] - 0x100] = entry;
-      } else {
-        singles_[slots[k]] = entry;
-      }
-    }
+    Read(singles, 1);
+    Read(pairs, 2);
   }
 
-  // Decodes bytes with the converter, giving each unit with the offset of the byte it came from.
-  static std::vector<std::pair<char16_t, std::size_t>> DecodeWithOffsets(const std::string& bytes) {
-    std::u16string target(bytes.size(), u'\0');
+  // Returns the entry candidate's bytes (one or two of them) belong in.
+  Entry& EntryOf(std::string_view candidate) {
+    const auto first = static_cast<unsigned char>(candidate[0]);
+    return candidate.size() == 1 ? singles_[first]
+                                 : pairs_[static_cast<std::size_t>(first - kFirstLead) << 8 |
+                                          static_cast<unsigned char>(candidate[1])];
+  }
+
+  // Fills the entries of candidates, each width bytes long, laid end to end in bytes.
+  void Read(const std::string& bytes, std::size_t width) {
+    const std::size_t count = bytes.size() / width;
+    // Decode: a candidate is well-formed when exactly one unit, not U+FFFD, came from its start.
+    std::u16string units(bytes.size(), u'\0');
     std::vector<int32_t> offsets(bytes.size(), -1);
     UConverter* conv = ThreadConverter();
     UErrorCode err = U_ZERO_ERROR;
-    auto* out = reinterpret_cast<UChar*>(target.data());
+    auto* out = reinterpret_cast<UChar*>(units.data());
     const char* in = bytes.data();
-    ucnv_toUnicode(conv, &out, out + target.size(), &in, in + bytes.size(), offsets.data(), true,
+    ucnv_toUnicode(conv, &out, out + units.size(), &in, in + bytes.size(), offsets.data(), true,
                    &err);
-    std::vector<std::pair<char16_t, std::size_t>> units;
     if (U_FAILURE(err)) {
-      return units;  // every entry stays unknown: the converter decodes everything
+      return;  // every entry stays unknown: the converter decodes everything
     }
-    const auto count = static_cast<std::size_t>(out - reinterpret_cast<UChar*>(target.data()));
-    for (std::size_t k = 0; k < count; ++k) {
-      if (offsets[k] >= 0) {
-        units.emplace_back(target[k], static_cast<std::size_t>(offsets[k]));
+    std::vector<std::uint8_t> produced(count, 0);
+    std::vector<char16_t> unitOf(count, 0);
+    const auto written = static_cast<std::size_t>(out - reinterpret_cast<UChar*>(units.data()));
+    for (std::size_t k = 0; k < written; ++k) {
+      const auto offset = static_cast<std::size_t>(offsets[k]);
+      if (offsets[k] < 0 || offset >= bytes.size()) {
+        continue;
+      }
+      const std::size_t candidate = offset / width;
+      // A unit from a candidate's second byte means the converter split it: never well-formed.
+      produced[candidate] = offset % width == 0 && produced[candidate] == 0 ? 1 : 2;
+      unitOf[candidate] = units[k];
+    }
+    std::u16string wellFormed;
+    std::vector<std::size_t> candidates;
+    for (std::size_t c = 0; c < count; ++c) {
+      if (produced[c] == 1 && unitOf[c] != kReplacementChar) {
+        wellFormed.push_back(unitOf[c]);
+        candidates.push_back(c);
       }
     }
-    return units;
-  }
-
-  // Encodes units with the standard conversion, giving the bytes each unit became.
-  static std::vector<std::string> EncodeEach(const std::u16string& units) {
-    std::vector<std::string> written(units.size());
-    std::string target(units.size() * 2 + 16, '\0');
-    std::vector<int32_t> offsets(target.size(), -1);
-    UConverter* conv = ThreadConverter();
-    UErrorCode err = U_ZERO_ERROR;
+    // Encode the well-formed units back in one call: a unit round-trips when the bytes that
+    // came from it are exactly its candidate's.
+    std::string back(wellFormed.size() * 2 + 16, '\0');
+    std::vector<int32_t> from(back.size(), -1);
+    err = U_ZERO_ERROR;
     ucnv_setFromUCallBack(conv, FromUnicodeSubstitute, &kQuestionMark, nullptr, nullptr, &err);
-    char* out = target.data();
-    const auto* in = reinterpret_cast<const UChar*>(units.data());
-    ucnv_fromUnicode(conv, &out, out + target.size(), &in, in + units.size(), offsets.data(), true,
-                     &err);
-    if (U_FAILURE(err)) {
-      return written;  // nothing matches: every well-formed entry counts as one-way
-    }
-    const auto count = static_cast<std::size_t>(out - target.data());
-    for (std::size_t k = 0; k < count; ++k) {
-      if (offsets[k] >= 0 && static_cast<std::size_t>(offsets[k]) < written.size()) {
-        written[static_cast<std::size_t>(offsets[k])].push_back(target[k]);
+    char* target = back.data();
+    const auto* source = reinterpret_cast<const UChar*>(wellFormed.data());
+    ucnv_fromUnicode(conv, &target, target + back.size(), &source, source + wellFormed.size(),
+                     from.data(), true, &err);
+    const std::size_t encoded = U_SUCCESS(err) ? static_cast<std::size_t>(target - back.data()) : 0;
+    std::vector<std::uint8_t> length(wellFormed.size(), 0);
+    std::vector<bool> same(wellFormed.size(), true);
+    for (std::size_t k = 0; k < encoded; ++k) {
+      const auto j = static_cast<std::size_t>(from[k]);
+      if (from[k] < 0 || j >= wellFormed.size()) {
+        continue;
       }
+      const std::size_t at = candidates[j] * width + length[j];
+      same[j] = same[j] && length[j] < width && back[k] == bytes[at];
+      ++length[j];
     }
-    return written;
+    for (std::size_t j = 0; j < wellFormed.size(); ++j) {
+      const std::string_view candidate(bytes.data() + candidates[j] * width, width);
+      const bool roundTrips = encoded > 0 && same[j] && length[j] == width;
+      EntryOf(candidate) = {wellFormed[j], roundTrips ? kRoundTrip : kOneWay};
+    }
   }
 
   std::array<Entry, 256> singles_{};
   std::vector<Entry> pairs_;
 };
 
-// Decodes text (no NUL among it) through the table into out, which holds room for a unit per
-// byte and one more. Returns the number of units, or nothing when the text holds a sequence the
-// table does not know (then out holds nothing useful).
-std::optional<std::size_t> DecodeThroughTable(std::string_view text, char16_t* out,
-                                              bool& roundTrips, std::size_t stride,
-                                              std::vector<std::uint32_t>& unitStarts) {
+// Decodes text (no NUL among it) through the table, appending the units to out. Returns false
+// when the text holds a sequence the table does not know (then out holds nothing useful). The
+// units go through a small buffer, so out's memory is written once, never cleared first.
+bool DecodeThroughTable(std::string_view text, std::u16string& out, bool& roundTrips,
+                        std::size_t stride, std::vector<std::uint32_t>& unitStarts) {
   const DecodeTable& table = DecodeTable::Get();
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
+  constexpr std::size_t kChunk = 4096;
+  char16_t chunk[kChunk];
   bool allRoundTrip = true;
-  std::size_t units = 0;
-  std::size_t nextStart = 0;  // the next unit whose byte offset is recorded
-  for (std::size_t at = 0; at < size; ++units) {
-    if (stride != 0 && units == nextStart) {
-      unitStarts.push_back(static_cast<std::uint32_t>(at));
-      nextStart += stride;
+  // Units until the next one whose byte offset is recorded; never reached without a stride.
+  std::size_t untilStart = stride != 0 ? 0 : SIZE_MAX;
+  std::size_t at = 0;
+  while (at < size) {
+    std::size_t filled = 0;
+    for (; filled < kChunk && at < size; ++filled) {
+      if (untilStart-- == 0) {
+        unitStarts.push_back(static_cast<std::uint32_t>(at));
+        untilStart = stride - 1;
+      }
+      const unsigned char byte = bytes[at];
+      if (byte < 0x80) {  // ASCII stands for itself
+        chunk[filled] = static_cast<char16_t>(byte);
+        ++at;
+        continue;
+      }
+      // Chinese text is mostly two-byte characters in a row: take two at once when the unit
+      // after this one needs no start recorded, which halves the chain of dependent steps.
+      if (at + 3 < size && IsLeadByte(byte) && IsLeadByte(bytes[at + 2]) && untilStart != 0 &&
+          filled + 1 < kChunk) {
+        const DecodeTable::Entry& first = table.Pair(byte, bytes[at + 1]);
+        const DecodeTable::Entry& second = table.Pair(bytes[at + 2], bytes[at + 3]);
+        if (first.kind == DecodeTable::kUnknown || second.kind == DecodeTable::kUnknown) {
+          return false;
+        }
+        allRoundTrip &= (first.kind == DecodeTable::kRoundTrip) &
+                        (second.kind == DecodeTable::kRoundTrip);
+        chunk[filled] = first.unit;
+        chunk[++filled] = second.unit;
+        --untilStart;
+        at += 4;
+        continue;
+      }
+      const bool lead = IsLeadByte(byte);
+      if (lead && at + 1 == size) {
+        return false;  // a lead byte cut off by the end of the text
+      }
+      const DecodeTable::Entry& entry = lead ? table.Pair(byte, bytes[at + 1]) : table.Single(byte);
+      if (entry.kind == DecodeTable::kUnknown) {
+        return false;
+      }
+      allRoundTrip &= entry.kind == DecodeTable::kRoundTrip;
+      chunk[filled] = entry.unit;
+      at += lead ? 2u : 1u;
     }
-    const unsigned char byte = bytes[at];
-    if (byte < 0x80) {  // the common case first: ASCII stands for itself
-      out[units] = static_cast<char16_t>(byte);
-      ++at;
-      continue;
-    }
-    if (IsLeadByte(byte) && at + 1 == size) {
-      return std::nullopt;  // a lead byte cut off by the end of the text
-    }
-    const DecodeTable::Entry& entry =
-        IsLeadByte(byte) ? table.Pair(byte, bytes[at + 1]) : table.Single(byte);
-    if (entry.kind == DecodeTable::kUnknown) {
-      return std::nullopt;
-    }
-    allRoundTrip = allRoundTrip && entry.kind == DecodeTable::kRoundTrip;
-    out[units] = entry.unit;
-    at += IsLeadByte(byte) ? 2u : 1u;
+    out.append(chunk, filled);
   }
   roundTrips = allRoundTrip;
-  return units;
+  return true;
 }
 
 }  // namespace
@@ -404,16 +424,18 @@ std::u16string ToUtf16Mapped(std::string_view text, bool& roundTrips, std::size_
     return true;
   }();
   if (asciiIsItself && bytes.size() <= UINT32_MAX) {
-    units.resize(bytes.size() + 1);
-    if (const std::optional<std::size_t> count =
-            DecodeThroughTable(bytes, units.data(), roundTrips, stride, unitStarts)) {
-      units.resize(*count);
+    ReserveLarge(units, bytes.size() + 1);  // a unit per byte at most, and the terminator
+    if (stride != 0) {
+      ReserveLarge(unitStarts, bytes.size() / stride + 1);
+    }
+    if (DecodeThroughTable(bytes, units, roundTrips, stride, unitStarts)) {
       units.push_back(u'\0');
       if (!roundTrips) {
         unitStarts.clear();
       }
       return units;
     }
+    units.clear();
     unitStarts.clear();
   }
   // The converter, and the standard conversion back, decide.

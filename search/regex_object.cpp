@@ -2,6 +2,7 @@
 #include "search/regex_object.h"
 
 #include "platform/cp936.h"
+#include "platform/memory.h"
 
 namespace quivella {
 namespace {
@@ -64,15 +65,31 @@ regex::RegExp& RegexObject::NewComponent(bool caseSensitive, bool multiLine, boo
 bool RegexObject::Execute(const Text& subjectText, std::uint64_t version) {
   // The UTF-16 form depends only on the subject's bytes: reuse it for a byte-identical text.
   const bool same = subject && subjectText.size() == subjectSource.size() &&
-                    ((version != 0 && version == subjectVersion) || subjectText == subjectSource);
+                    ((version != 0 && version == subjectVersion) || &subjectText == &subjectSource ||
+                     subjectText == subjectSource);
   if (!same) {
-    subject = std::make_shared<const std::u16string>(UnitByteMap::Convert(subjectText, subjectMap));
-    subjectSource = subjectText;
+    if (subjectSource.capacity() < subjectText.size()) {
+      subjectSource = Text();
+      ReserveLarge(subjectSource, subjectText.size());
+    }
+    subjectSource.assign(subjectText);
+    ConvertSubject();
   }
   subjectVersion = version;
   // The engine runs over the subject's characters; the terminating unit is not part of it.
   matchCollection = regExp->Execute(subject, UnitsWithoutTerminator(*subject));
   return matchCollection.has_value();
+}
+
+void RegexObject::ConvertSubject() {
+  subject = std::make_shared<const std::u16string>(UnitByteMap::Convert(subjectSource, subjectMap));
+}
+
+const Text& RegexObject::AdoptSubject(Text subjectText, std::uint64_t version) {
+  subjectSource = std::move(subjectText);
+  ConvertSubject();
+  subjectVersion = version;
+  return subjectSource;
 }
 
 bool RegexObject::Create(const Text& pattern, const Text& subjectText, bool caseSensitive,

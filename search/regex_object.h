@@ -45,6 +45,11 @@ class RegexObject {
   bool CreateBuilt(std::u16string patternText, std::shared_ptr<const regex::ParsedPattern> built,
                    const Text& subjectText, std::uint64_t version = 0);
 
+  // Takes subjectText as the subject of the runs that follow, converting it now, and returns the
+  // text as the object holds it: a run given that text and version uses it with no copy and no
+  // comparison. For a caller with no further use for a large text (a tool that reads a bank).
+  const Text& AdoptSubject(Text subjectText, std::uint64_t version);
+
   // The pattern as the component holds it; "" when there is no component.
   Text GetPattern() const;
   // The last subject with the matches replaced; "" when there is no component or it fails.
@@ -67,6 +72,8 @@ class RegexObject {
   // Converts subjectText (reusing the last conversion when the bytes are the same, or the
   // version says so), runs the component over it and keeps the match collection.
   bool Execute(const Text& subjectText, std::uint64_t subjectVersion);
+  // Makes subjectSource's UTF-16 form and its map.
+  void ConvertSubject();
   std::optional<regex::Match> MatchAt(int matchIndex) const;
 
   std::unique_ptr<regex::RegExp> regExp;

@@ -148,3 +148,7 @@ Qt::ItemFlags ResultListModel::flags(const QModelIndex& index) const {
 }
 
 }  // namespace quivella
+
+// The meta-object code of the class, compiled here so that a program linking only this file
+// does not pull in the meta-objects of every other class of the library.
+#include "moc_result_list_model.cpp"
