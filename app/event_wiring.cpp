@@ -21,6 +21,25 @@ namespace {
 // Open from start-up on; closed for good by the shutdown sequence or a fatal-error report.
 bool DispatchOpen = true;
 
+// The recent searches over the bank in use, so that backspace and the empty query, which lists
+// the whole bank, show their rows without searching again.
+SearchMemory RecentSearches;
+
+// Returns what a search may take for granted of BankText: only a selection changes it, and every
+// selection counts up LastSelection.serial.
+SearchContext BankSearchContext() { return {LastSelection.serial, &RecentSearches}; }
+
+// Searches the empty query over the new bank once, while the window waits for input, so that
+// clearing the box later shows the whole bank at once. The list and the label are not touched.
+void PrepareEmptyQuery(MainWindow& window) {
+  QTimer::singleShot(0, &window, [&window] {
+    if (IsDispatchOpen() && !window.IsClosing() && Matcher != nullptr) {
+      ResultListModel unseen;
+      RunQuerySearch(*Matcher, BankText, Text(), unseen, BankSearchContext());
+    }
+  });
+}
+
 // Runs handler through the dispatch and, when it selected a bank, brings the window up to date
 // with that selection: the timer is set for a few seconds after the next whole hour of the time
 // the selection read, and when the bank text changed after the query has been searched, the query
@@ -35,6 +54,7 @@ void DispatchSelecting(MainWindow& window, Handler handler, Handler requery, boo
   if (searched && LastSelection.bankTextChanged) {
     Dispatch(requery);
   }
+  PrepareEmptyQuery(window);
 }
 
 }  // namespace
@@ -82,8 +102,8 @@ void OnQueryChanged() {
   const Text query = QueryTextFromUtf16(
       std::u16string_view(reinterpret_cast<const char16_t*>(typed.utf16()),
                           static_cast<std::size_t>(typed.size())));
-  if (const std::optional<Text> count = RunQuerySearch(*Matcher, BankText, query,
-                                                       window.ResultList())) {
+  if (const std::optional<Text> count =
+          RunQuerySearch(*Matcher, BankText, query, window.ResultList(), BankSearchContext())) {
     window.SetCountCaption(QString::fromStdU16String(StandardToUtf16(*count)));
   }
 }

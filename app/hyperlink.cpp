@@ -102,3 +102,7 @@ void Hyperlink::SetHovered(bool value) {
 }
 
 }  // namespace quivella
+
+// The meta-object code of the class, compiled here so that a program linking only this file
+// does not pull in the meta-objects of every other class of the library.
+#include "moc_hyperlink.cpp"

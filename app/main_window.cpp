@@ -10,10 +10,10 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
-#include <limits>
 
 #include "app/hyperlink.h"
 #include "app/result_list_view.h"
+#include "search/query_search.h"
 #include "search/result_list_model.h"
 
 namespace quivella {
@@ -109,7 +109,7 @@ QWidget* MainWindow::BuildQueryBox(const ControlDescription& row) {
   queryBox = new QLineEdit(this);
   queryBox->setFrame(true);
   queryBox->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  queryBox->setMaxLength(std::numeric_limits<int>::max());
+  queryBox->setMaxLength(kMaxQueryLength);
   queryBox->setFocusPolicy(Qt::StrongFocus);
   SetColour(*queryBox, QPalette::Text, row.textColor);
   SetColour(*queryBox, QPalette::Base, kWhite);
@@ -233,3 +233,7 @@ void MainWindow::FitOuterSize() {
 }
 
 }  // namespace quivella
+
+// The meta-object code of the class, compiled here so that a program linking only this file
+// does not pull in the meta-objects of every other class of the library.
+#include "moc_main_window.cpp"

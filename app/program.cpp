@@ -29,8 +29,11 @@ namespace {
 
 constexpr const char* kIconResource = ":/images/icon.png";
 
-// The Qt application of the platform layer; the program has no command line of its own.
-std::unique_ptr<QApplication> Application;
+// The Qt application of the platform layer; the program has no command line of its own. A plain
+// pointer on purpose: when the toolkit loses the display (the X server gone, or the connection
+// killed), it ends the process with exit() from inside the message loop, and an exit handler
+// must not destroy the application while the loop and the window still use it.
+QApplication* Application = nullptr;
 int ArgumentCount = 1;
 char ProgramName[] = "quivella";
 char* Arguments[] = {ProgramName, nullptr};
@@ -47,7 +50,7 @@ void Release(Text& text) {
 // Brings up the platform layer: memory handler, Qt application, the component apartment.
 void PlatformUp() {
   InstallMemoryHandler();
-  Application = std::make_unique<QApplication>(ArgumentCount, Arguments);
+  Application = new QApplication(ArgumentCount, Arguments);
   ConfigureApplication(*Application);
   regex::ApartmentInitialize();
 }
@@ -56,7 +59,7 @@ void PlatformUp() {
 void PlatformDown() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   delete TheMainWindow.data();
-  Application.reset();
+  delete std::exchange(Application, nullptr);
   regex::ApartmentUninitialize();
 }
 

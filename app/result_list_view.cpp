@@ -106,3 +106,7 @@ void ResultListView::focusOutEvent(QFocusEvent* event) {
 }
 
 }  // namespace quivella
+
+// The meta-object code of the class, compiled here so that a program linking only this file
+// does not pull in the meta-objects of every other class of the library.
+#include "moc_result_list_view.cpp"

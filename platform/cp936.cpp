@@ -9,8 +9,16 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/memory.h"
 
 namespace quivella {
 namespace {
@@ -39,51 +47,76 @@ void FromUnicodeSubstitute(const void* context, UConverterFromUnicodeArgs* args,
     return;
   }
   const auto* substitute = static_cast<const std::string_view*>(context);
+  if (substitute->size() > 8) {
+    *err = U_ILLEGAL_ARGUMENT_ERROR;  // a substitute is a character or two, never more
+    return;
+  }
   *err = U_ZERO_ERROR;
   ucnv_cbFromUWriteBytes(args, substitute->data(), static_cast<int32_t>(substitute->size()), 0,
                          err);
 }
 
-// Opens a windows-936 converter; a converter that cannot be opened is a failed allocation.
-ConverterPtr OpenConverter() {
+// Opens the converter named name with U+FFFD for bytes it cannot read. Running out of memory is
+// a failed allocation; any other failure means ICU has no such converter.
+ConverterPtr OpenConverter(const char* name) {
   UErrorCode err = U_ZERO_ERROR;
-  ConverterPtr conv(ucnv_open("windows-936", &err));
-  if (U_FAILURE(err) || !conv) {
+  ConverterPtr conv(ucnv_open(name, &err));
+  if (err == U_MEMORY_ALLOCATION_ERROR) {
     throw std::bad_alloc();
   }
+  if (U_FAILURE(err) || !conv) {
+    throw ConverterUnavailable(std::string("ICU cannot open the converter \"") + name +
+                               "\": " + u_errorName(err));
+  }
   ucnv_setToUCallBack(conv.get(), ToUnicodeReplacement, nullptr, nullptr, nullptr, &err);
+  if (err == U_MEMORY_ALLOCATION_ERROR) {
+    throw std::bad_alloc();
+  }
   return conv;
 }
 
 UConverter* ThreadConverter() {
-  thread_local ConverterPtr conv = OpenConverter();
+  thread_local ConverterPtr conv = OpenConverter(kCodePageConverterName);
   ucnv_reset(conv.get());
   return conv.get();
 }
 
+// ICU's largest length; a text that runs on past it converts to nothing.
+constexpr std::size_t kMaxIcuLength = INT32_MAX;
+
+// Gives size as one of ICU's 32-bit lengths, or nothing when it does not fit in one.
+std::optional<int32_t> IcuLength(std::size_t size) {
+  if (size > kMaxIcuLength) {
+    return std::nullopt;
+  }
+  return static_cast<int32_t>(size);
+}
+
+// Cuts a text at its first NUL. The search stops one past ICU's largest length: a text with no
+// NUL that early is too long to convert either way.
 std::string_view UpToNul(std::string_view text) {
-  const auto nul = text.find('\0');
+  const auto nul = text.substr(0, kMaxIcuLength + 1).find('\0');
   return nul == std::string_view::npos ? text : text.substr(0, nul);
 }
 
 std::u16string_view UpToNul(std::u16string_view units) {
-  const auto nul = units.find(u'\0');
+  const auto nul = units.substr(0, kMaxIcuLength + 1).find(u'\0');
   return nul == std::u16string_view::npos ? units : units.substr(0, nul);
 }
 
 // Converts bytes (no NUL among them) to UTF-16 units.
 std::u16string Decode(std::string_view text) {
   std::u16string out;
-  if (text.empty()) {
+  // Code page 936 never yields more units than bytes, so the length fits the output too.
+  const std::optional<int32_t> length = IcuLength(text.size());
+  if (text.empty() || !length) {
     return out;
   }
-  // Code page 936 never yields more units than bytes.
   out.resize(text.size());
   UConverter* conv = ThreadConverter();
   UErrorCode err = U_ZERO_ERROR;
-  const int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()),
-                                  static_cast<int32_t>(out.size()), text.data(),
-                                  static_cast<int32_t>(text.size()), &err);
+  const int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()), *length,
+                                  text.data(), *length, &err);
   if (err == U_STRING_NOT_TERMINATED_WARNING) {
     err = U_ZERO_ERROR;
   }
@@ -94,19 +127,22 @@ std::u16string Decode(std::string_view text) {
 // Appends UTF-16 units (no NUL among them) converted to code page 936 to out, writing
 // substitute for each character that has no code page 936 form.
 void EncodeAppend(std::u16string_view units, const std::string_view& substitute, Text& out) {
-  if (units.empty()) {
+  const std::optional<int32_t> length = IcuLength(units.size());
+  if (units.empty() || !length) {
     return;
   }
   UConverter* conv = ThreadConverter();
   UErrorCode err = U_ZERO_ERROR;
   ucnv_setFromUCallBack(conv, FromUnicodeSubstitute, &substitute, nullptr, nullptr, &err);
   // A unit gives at most two bytes; a lone surrogate or an unmappable unit at most the substitute.
+  // Past ICU's largest length the room is cut to it: a result that does not fit fails whole.
+  const int32_t room = IcuLength(units.size() * std::max<std::size_t>(2, substitute.size()))
+                           .value_or(INT32_MAX);
   const std::size_t start = out.size();
-  out.resize(start + units.size() * std::max<std::size_t>(2, substitute.size()));
+  out.resize(start + static_cast<std::size_t>(room));
   err = U_ZERO_ERROR;
-  const int32_t n = ucnv_fromUChars(conv, out.data() + start, static_cast<int32_t>(out.size() - start),
-                                    reinterpret_cast<const UChar*>(units.data()),
-                                    static_cast<int32_t>(units.size()), &err);
+  const int32_t n = ucnv_fromUChars(conv, out.data() + start, room,
+                                    reinterpret_cast<const UChar*>(units.data()), *length, &err);
   if (err == U_STRING_NOT_TERMINATED_WARNING) {
     err = U_ZERO_ERROR;
   }
@@ -123,11 +159,12 @@ Text Encode(std::u16string_view units, const std::string_view& substitute) {
 std::u16string Compose(std::u16string_view units) {
   UErrorCode err = U_ZERO_ERROR;
   const UNormalizer2* nfc = unorm2_getNFCInstance(&err);
-  if (U_FAILURE(err)) {
-    return std::u16string(units);
+  const std::optional<int32_t> length = IcuLength(units.size());
+  if (U_FAILURE(err) || !length) {
+    return std::u16string(units);  // too long for ICU: left as it is, and the encoding fails
   }
   const auto* src = reinterpret_cast<const UChar*>(units.data());
-  const auto len = static_cast<int32_t>(units.size());
+  const int32_t len = *length;
   if (unorm2_quickCheck(nfc, src, len, &err) == UNORM_YES && U_SUCCESS(err)) {
     return std::u16string(units);
   }
@@ -135,8 +172,7 @@ std::u16string Compose(std::u16string_view units) {
   // Composition mostly shortens; the few characters that decompose under NFC grow, and the
   // buffer is then enlarged to the size asked for.
   std::u16string out(units.size(), u'\0');
-  int32_t n = unorm2_normalize(nfc, src, len, reinterpret_cast<UChar*>(out.data()),
-                               static_cast<int32_t>(out.size()), &err);
+  int32_t n = unorm2_normalize(nfc, src, len, reinterpret_cast<UChar*>(out.data()), len, &err);
   if (err == U_BUFFER_OVERFLOW_ERROR) {
     err = U_ZERO_ERROR;
     out.resize(static_cast<std::size_t>(n));
@@ -151,7 +187,203 @@ std::u16string Compose(std::u16string_view units) {
 
 constexpr std::string_view kQuestionMark = "?";
 
+// The lead bytes of the code page's two-byte characters.
+bool IsLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
+
+// What the converter makes of every byte that stands alone and every lead byte with every trail
+// byte, read off it once, so that a long text of well-formed characters is decoded without it.
+class DecodeTable {
+ public:
+  enum Kind : std::uint8_t {
+    kUnknown,    // not a well-formed character: the converter decides
+    kRoundTrip,  // one unit, which the standard conversion writes back as the same bytes
+    kOneWay,     // one unit, which comes back as other bytes
+  };
+  struct Entry {
+    char16_t unit = 0;
+    Kind kind = kUnknown;
+  };
+
+  static const DecodeTable& Get() {
+    static const DecodeTable table;
+    return table;
+  }
+
+  // The character a byte below the lead bytes or above them stands for.
+  const Entry& Single(unsigned char byte) const { return singles_[byte]; }
+  const Entry& Pair(unsigned char lead, unsigned char trail) const {
+    return pairs_[static_cast<std::size_t>(lead - kFirstLead) << 8 | trail];
+  }
+
+ private:
+  static constexpr unsigned kFirstLead = 0x81;
+  static constexpr unsigned kLastLead = 0xFE;
+
+  DecodeTable() : pairs_(static_cast<std::size_t>(kLastLead - kFirstLead + 1) << 8) {
+    // Every byte that stands alone, and every lead byte with every trail byte, each as a
+    // candidate; the converter reads them all in one call, and its offsets say which candidate
+    // each unit came from.
+    std::string singles;
+    for (unsigned byte = 1; byte <= 0xFF; ++byte) {
+      if (!IsLeadByte(static_cast<unsigned char>(byte))) {
+        singles.push_back(static_cast<char>(byte));
+      }
+    }
+    std::string pairs;
+    for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail != 0x7F) {
+          pairs.push_back(static_cast<char>(lead));
+          pairs.push_back(static_cast<char>(trail));
+        }
+      }
+    }
+    Read(singles, 1);
+    Read(pairs, 2);
+  }
+
+  // Returns the entry candidate's bytes (one or two of them) belong in.
+  Entry& EntryOf(std::string_view candidate) {
+    const auto first = static_cast<unsigned char>(candidate[0]);
+    return candidate.size() == 1 ? singles_[first]
+                                 : pairs_[static_cast<std::size_t>(first - kFirstLead) << 8 |
+                                          static_cast<unsigned char>(candidate[1])];
+  }
+
+  // Fills the entries of candidates, each width bytes long, laid end to end in bytes.
+  void Read(const std::string& bytes, std::size_t width) {
+    const std::size_t count = bytes.size() / width;
+    // Decode: a candidate is well-formed when exactly one unit, not U+FFFD, came from its start.
+    std::u16string units(bytes.size(), u'\0');
+    std::vector<int32_t> offsets(bytes.size(), -1);
+    UConverter* conv = ThreadConverter();
+    UErrorCode err = U_ZERO_ERROR;
+    auto* out = reinterpret_cast<UChar*>(units.data());
+    const char* in = bytes.data();
+    ucnv_toUnicode(conv, &out, out + units.size(), &in, in + bytes.size(), offsets.data(), true,
+                   &err);
+    if (U_FAILURE(err)) {
+      return;  // every entry stays unknown: the converter decodes everything
+    }
+    std::vector<std::uint8_t> produced(count, 0);
+    std::vector<char16_t> unitOf(count, 0);
+    const auto written = static_cast<std::size_t>(out - reinterpret_cast<UChar*>(units.data()));
+    for (std::size_t k = 0; k < written; ++k) {
+      const auto offset = static_cast<std::size_t>(offsets[k]);
+      if (offsets[k] < 0 || offset >= bytes.size()) {
+        continue;
+      }
+      const std::size_t candidate = offset / width;
+      // A unit from a candidate's second byte means the converter split it: never well-formed.
+      produced[candidate] = offset % width == 0 && produced[candidate] == 0 ? 1 : 2;
+      unitOf[candidate] = units[k];
+    }
+    std::u16string wellFormed;
+    std::vector<std::size_t> candidates;
+    for (std::size_t c = 0; c < count; ++c) {
+      if (produced[c] == 1 && unitOf[c] != kReplacementChar) {
+        wellFormed.push_back(unitOf[c]);
+        candidates.push_back(c);
+      }
+    }
+    // Encode the well-formed units back in one call: a unit round-trips when the bytes that
+    // came from it are exactly its candidate's.
+    std::string back(wellFormed.size() * 2 + 16, '\0');
+    std::vector<int32_t> from(back.size(), -1);
+    err = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(conv, FromUnicodeSubstitute, &kQuestionMark, nullptr, nullptr, &err);
+    char* target = back.data();
+    const auto* source = reinterpret_cast<const UChar*>(wellFormed.data());
+    ucnv_fromUnicode(conv, &target, target + back.size(), &source, source + wellFormed.size(),
+                     from.data(), true, &err);
+    const std::size_t encoded = U_SUCCESS(err) ? static_cast<std::size_t>(target - back.data()) : 0;
+    std::vector<std::uint8_t> length(wellFormed.size(), 0);
+    std::vector<bool> same(wellFormed.size(), true);
+    for (std::size_t k = 0; k < encoded; ++k) {
+      const auto j = static_cast<std::size_t>(from[k]);
+      if (from[k] < 0 || j >= wellFormed.size()) {
+        continue;
+      }
+      const std::size_t at = candidates[j] * width + length[j];
+      same[j] = same[j] && length[j] < width && back[k] == bytes[at];
+      ++length[j];
+    }
+    for (std::size_t j = 0; j < wellFormed.size(); ++j) {
+      const std::string_view candidate(bytes.data() + candidates[j] * width, width);
+      const bool roundTrips = encoded > 0 && same[j] && length[j] == width;
+      EntryOf(candidate) = {wellFormed[j], roundTrips ? kRoundTrip : kOneWay};
+    }
+  }
+
+  std::array<Entry, 256> singles_{};
+  std::vector<Entry> pairs_;
+};
+
+// Decodes text (no NUL among it) through the table, appending the units to out. Returns false
+// when the text holds a sequence the table does not know (then out holds nothing useful). The
+// units go through a small buffer, so out's memory is written once, never cleared first.
+bool DecodeThroughTable(std::string_view text, std::u16string& out, bool& roundTrips,
+                        std::size_t stride, std::vector<std::uint32_t>& unitStarts) {
+  const DecodeTable& table = DecodeTable::Get();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  constexpr std::size_t kChunk = 4096;
+  char16_t chunk[kChunk];
+  bool allRoundTrip = true;
+  // Units until the next one whose byte offset is recorded; never reached without a stride.
+  std::size_t untilStart = stride != 0 ? 0 : SIZE_MAX;
+  std::size_t at = 0;
+  while (at < size) {
+    std::size_t filled = 0;
+    for (; filled < kChunk && at < size; ++filled) {
+      if (untilStart-- == 0) {
+        unitStarts.push_back(static_cast<std::uint32_t>(at));
+        untilStart = stride - 1;
+      }
+      const unsigned char byte = bytes[at];
+      if (byte < 0x80) {  // ASCII stands for itself
+        chunk[filled] = static_cast<char16_t>(byte);
+        ++at;
+        continue;
+      }
+      // Chinese text is mostly two-byte characters in a row: take two at once when the unit
+      // after this one needs no start recorded, which halves the chain of dependent steps.
+      if (at + 3 < size && IsLeadByte(byte) && IsLeadByte(bytes[at + 2]) && untilStart != 0 &&
+          filled + 1 < kChunk) {
+        const DecodeTable::Entry& first = table.Pair(byte, bytes[at + 1]);
+        const DecodeTable::Entry& second = table.Pair(bytes[at + 2], bytes[at + 3]);
+        if (first.kind == DecodeTable::kUnknown || second.kind == DecodeTable::kUnknown) {
+          return false;
+        }
+        allRoundTrip &= (first.kind == DecodeTable::kRoundTrip) &
+                        (second.kind == DecodeTable::kRoundTrip);
+        chunk[filled] = first.unit;
+        chunk[++filled] = second.unit;
+        --untilStart;
+        at += 4;
+        continue;
+      }
+      const bool lead = IsLeadByte(byte);
+      if (lead && at + 1 == size) {
+        return false;  // a lead byte cut off by the end of the text
+      }
+      const DecodeTable::Entry& entry = lead ? table.Pair(byte, bytes[at + 1]) : table.Single(byte);
+      if (entry.kind == DecodeTable::kUnknown) {
+        return false;
+      }
+      allRoundTrip &= entry.kind == DecodeTable::kRoundTrip;
+      chunk[filled] = entry.unit;
+      at += lead ? 2u : 1u;
+    }
+    out.append(chunk, filled);
+  }
+  roundTrips = allRoundTrip;
+  return true;
+}
+
 }  // namespace
+
+void ProbeConverter(const char* name) { OpenConverter(name); }
 
 std::u16string ToUtf16(std::string_view text) {
   std::u16string units = Decode(UpToNul(text));
@@ -162,13 +394,69 @@ std::u16string ToUtf16(std::string_view text) {
 }
 
 Text FromUtf16(std::u16string_view units) {
-  if (units.empty()) {
+  if (units.empty() || !IcuLength(units.size())) {
     return {};
   }
   // Composition comes first; a NUL unit becomes a NUL byte and ends the text there.
   const std::u16string composed = Compose(units);
   std::u16string_view view(composed);
   return Encode(UpToNul(view), kQuestionMark);
+}
+
+std::u16string ToUtf16Mapped(std::string_view text, bool& roundTrips, std::size_t stride,
+                             std::vector<std::uint32_t>& unitStarts) {
+  roundTrips = false;
+  unitStarts.clear();
+  const std::string_view bytes = UpToNul(text);
+  std::u16string units;
+  if (bytes.empty() || !IcuLength(bytes.size())) {
+    roundTrips = bytes.empty();  // nothing converts back to nothing
+    return ToUtf16(text);
+  }
+  // ASCII below 0x80 must stand for itself for the fast path's shortcut; the table confirms it.
+  static const bool asciiIsItself = [] {
+    for (unsigned byte = 1; byte < 0x80; ++byte) {
+      const DecodeTable::Entry& entry = DecodeTable::Get().Single(static_cast<unsigned char>(byte));
+      if (entry.kind != DecodeTable::kRoundTrip || entry.unit != byte) {
+        return false;
+      }
+    }
+    return true;
+  }();
+  if (asciiIsItself && bytes.size() <= UINT32_MAX) {
+    ReserveLarge(units, bytes.size() + 1);  // a unit per byte at most, and the terminator
+    if (stride != 0) {
+      ReserveLarge(unitStarts, bytes.size() / stride + 1);
+    }
+    if (DecodeThroughTable(bytes, units, roundTrips, stride, unitStarts)) {
+      units.push_back(u'\0');
+      if (!roundTrips) {
+        unitStarts.clear();
+      }
+      return units;
+    }
+    units.clear();
+    unitStarts.clear();
+  }
+  // The converter, and the standard conversion back, decide.
+  units = ToUtf16(text);
+  const std::u16string_view body(units.data(), units.empty() ? 0 : units.size() - 1);
+  roundTrips = bytes.size() <= UINT32_MAX && StandardFromUtf16(body) == bytes;
+  if (roundTrips) {
+    // Each unit came from one character, two bytes long when it starts with a lead byte.
+    std::size_t at = 0;
+    for (std::size_t unit = 0; unit < body.size() && at < bytes.size(); ++unit) {
+      if (stride != 0 && unit % stride == 0) {
+        unitStarts.push_back(static_cast<std::uint32_t>(at));
+      }
+      at += IsLeadByte(static_cast<unsigned char>(bytes[at])) ? 2u : 1u;
+    }
+    roundTrips = at == bytes.size();
+  }
+  if (!roundTrips) {
+    unitStarts.clear();
+  }
+  return units;
 }
 
 std::u16string Utf16FromLeBytes(std::string_view bytes) {

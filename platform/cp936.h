@@ -6,16 +6,45 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text.h"
 
 namespace quivella {
 
+// The ICU converter every conversion here uses, opened once per thread.
+inline constexpr const char* kCodePageConverterName = "windows-936";
+
+// Thrown by a conversion when ICU has no code page 936 converter (a broken ICU installation).
+// Memory running out while opening it is std::bad_alloc, as everywhere else.
+class ConverterUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Opens ICU's converter named name as the conversions open theirs, and closes it again: throws
+// ConverterUnavailable when ICU has no such converter, std::bad_alloc when memory runs out.
+void ProbeConverter(const char* name);
+
+// A text longer than ICU's 32-bit lengths can hold (2^31 - 1 bytes or units) is never cut to
+// fit: each conversion below converts none of it, as on any other failure of ICU.
+
 // Converts text to UTF-16 units followed by one U+0000 unit; an empty text gives an empty
 // string. The text ends at its first NUL byte.
 std::u16string ToUtf16(std::string_view text);
+
+// Converts text as ToUtf16 does, and tells in roundTrips whether the standard conversion of the
+// units (StandardFromUtf16, without the terminating unit) gives back exactly the bytes up to the
+// first NUL: then every unit came from one character of one or two bytes. When it does and
+// stride is not 0, unitStarts receives the byte offsets at which units 0, stride, 2 * stride ...
+// start. A text of well-formed characters is read through a table taken from the converter once,
+// which is several times faster than the converter itself; anything else goes through it.
+std::u16string ToUtf16Mapped(std::string_view text, bool& roundTrips, std::size_t stride,
+                             std::vector<std::uint32_t>& unitStarts);
 
 // Converts UTF-16 units to code page 936, composing a base character and a following
 // non-spacing mark into its precomposed form first. The result ends before the first NUL.

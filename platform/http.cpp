@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +30,15 @@ struct SlistDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+// Gives a time bound in libcurl's milliseconds, or nothing when it bounds nothing: libcurl reads
+// 0 as "no time-out" and a negative value as about 49 days.
+std::optional<long> TimeoutMs(std::chrono::milliseconds bound) {
+  if (bound.count() <= 0 || bound.count() > std::numeric_limits<long>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<long>(bound.count());
+}
+
 struct Sink {
   Bytes body;
   std::size_t maxBody = 0;
@@ -50,7 +60,9 @@ std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user)
 }  // namespace
 
 std::optional<Bytes> HttpGet(std::string_view url, const HttpLimits& limits) {
-  if (!EnsureCurl()) {
+  const std::optional<long> connectMs = TimeoutMs(limits.connect);
+  const std::optional<long> totalMs = TimeoutMs(limits.total);
+  if (!connectMs || !totalMs || !EnsureCurl()) {
     return std::nullopt;
   }
   const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
@@ -72,23 +84,31 @@ std::optional<Bytes> HttpGet(std::string_view url, const HttpLimits& limits) {
   sink.maxBody = limits.maxBody;
   const std::string address(url);
   CURL* handle = easy.get();
-  curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-  curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  // An empty proxy name turns off the proxy variables of the environment.
-  curl_easy_setopt(handle, CURLOPT_PROXY, "");
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total.count()));
-  // Time-outs by signal would disturb the window's thread; the resolver runs in its own thread.
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Collect);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+  // Every option must take, or no request is made: an option libcurl refused would leave the
+  // request open to other protocols, through a proxy, unbounded in time or in size.
+  const bool configured =
+      curl_easy_setopt(handle, CURLOPT_URL, address.c_str()) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_HTTP_VERSION,
+                       static_cast<long>(CURL_HTTP_VERSION_1_0)) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get()) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+      // An empty proxy name turns off the proxy variables of the environment.
+      curl_easy_setopt(handle, CURLOPT_PROXY, "") == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, *connectMs) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, *totalMs) == CURLE_OK &&
+      // Time-outs by signal would disturb the window's thread; the resolver runs in its own
+      // thread.
+      curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Collect) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
+  if (!configured) {
+    return std::nullopt;
+  }
 
   const CURLcode result = curl_easy_perform(handle);
   if (result != CURLE_OK && sink.body.empty()) {

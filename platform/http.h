@@ -12,7 +12,7 @@ namespace quivella {
 
 // How long a request may take and how much of a body it keeps. The request runs on the window's
 // thread, so a stalled server must not freeze the window for long, and a body far larger than
-// any time page must not fill the memory.
+// any time page must not fill the memory. Both time bounds must be positive.
 struct HttpLimits {
   std::chrono::milliseconds connect{5000};
   std::chrono::milliseconds total{10000};
@@ -26,7 +26,8 @@ struct HttpLimits {
 // is used, whatever the environment says. The status is not looked at: an error page's body comes
 // back like any other. When reading breaks off (an error, a time bound, or a body longer than
 // limits.maxBody) the bytes received until then come back, cut to maxBody. Returns nothing when
-// no byte of a body arrived from a request that failed.
+// no byte of a body arrived from a request that failed, and makes no request at all when a time
+// bound is not positive or libcurl refuses any of the request's settings.
 std::optional<Bytes> HttpGet(std::string_view url, const HttpLimits& limits = {});
 
 }  // namespace quivella

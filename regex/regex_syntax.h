@@ -14,8 +14,9 @@
 namespace quivella::regex {
 
 // Limits on hostile input, checked by the parser.
-// The longest pattern accepted, in UTF-16 units. A typed query is at most 32767 units and the
-// search wraps it in a few more; twice that leaves room for any pattern a person writes.
+// The longest pattern accepted, in UTF-16 units, far more than any pattern a person writes. The
+// query box holds at most this many units, since the typed query is parsed as a pattern of its
+// own.
 inline constexpr std::size_t kMaxPatternLength = 65536;
 // The deepest nesting of groups and lookaheads. The parser and the emitter recurse once per
 // level, and each level becomes at most two PCRE2 groups plus three at the leaves, well

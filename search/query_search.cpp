@@ -3,17 +3,15 @@
 // row of the result list.
 //
 // The duplicate test asks whether a listed question begins with the new question. Reading the
-// list back for every match costs the square of the rows; an ordered set of the listed questions
-// answers the same question in logarithmic time: every question that begins with q sorts at or
-// after q and before any question that does not, so the first listed question not less than q
-// begins with q exactly when any listed question does.
+// list back for every match costs the square of the rows; a hash set of the listed questions'
+// "?"-ended prefixes answers it with one lookup (ListedQuestions below).
 #include "search/query_search.h"
 
 #include <charconv>
 #include <cstdint>
 #include <iterator>
-#include <memory_resource>
-#include <set>
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,62 +27,105 @@ constexpr std::u16string_view kPatternHead = u"(.*(?:";
 constexpr std::u16string_view kPatternTail = u").*\\?)(.*)\\n";
 constexpr std::string_view kRowsSuffix = " \xCC\xF5";  // " 条"
 
-// The listed questions, kept in step with the rows. A question is held as its place in the
-// rows' byte buffer, so the index stays right when the buffer grows and moves, and with its
-// first eight bytes inline, so most comparisons never touch the buffer.
+// The listed questions, kept in step with the rows, as a hash set of their "?"-ended prefixes.
+// A question q is listed already when a listed question begins with q. Every question of the
+// search ends with "?", so that is when q equals the part of a listed question up to one of its
+// own "?" bytes: the set holds those parts (one per question in the banks, whose questions hold
+// a single "?"), and the test is one lookup. A part is held as its place in the rows' byte
+// buffer, so the set stays right when the buffer grows and moves.
 class ListedQuestions {
  public:
-  explicit ListedQuestions(const std::string& bytes) : listed_(Less{&bytes}, &pool_) {}
+  explicit ListedQuestions(const std::string& bytes) : bytes_(bytes) {}
 
   // Tells whether a listed question begins with question, byte for byte.
   bool AnyBeginsWith(std::string_view question) const {
-    const auto first = listed_.lower_bound(Probe{Head(question), question});
-    return first != listed_.end() &&
-           listed_.key_comp().View(*first).substr(0, question.size()) == question;
+    if (question.empty() || question.back() != '?') {
+      return AnyBeginsWithSlowly(question);  // not a question of the search pattern
+    }
+    return Find(question, Hash(question)) != nullptr;
   }
-  void Add(const std::string& bytes, std::size_t offset, std::size_t length) {
-    listed_.insert(Key{Head(std::string_view(bytes).substr(offset, length)), offset, length});
+
+  // Adds the question at bytes[offset, offset + length).
+  void Add(std::size_t offset, std::size_t length) {
+    questions_.push_back({offset, length});
+    const std::string_view question = std::string_view(bytes_).substr(offset, length);
+    for (std::size_t end = question.find('?'); end != std::string_view::npos;
+         end = question.find('?', end + 1)) {
+      const std::string_view part = question.substr(0, end + 1);
+      const std::size_t hash = Hash(part);
+      if (Find(part, hash) == nullptr) {
+        Insert({hash, offset, end + 1});
+      }
+    }
   }
 
  private:
-  struct Key {
-    std::uint64_t head;
-    std::size_t offset;
-    std::size_t length;
-  };
-  struct Probe {
-    std::uint64_t head;
-    std::string_view text;
+  struct Part {
+    std::size_t hash = 0;
+    std::size_t offset = 0;
+    std::size_t length = 0;  // 0 marks a free slot: a part holds at least its "?"
   };
 
-  // The first eight bytes, big-endian and padded with zeros: comparing heads orders texts as
-  // comparing their bytes does, as far as the heads differ (a question holds no NUL).
-  static std::uint64_t Head(std::string_view text) {
-    std::uint64_t head = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-      head = (head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
-    }
-    return head;
+  static std::size_t Hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+  std::string_view View(const Part& part) const {
+    return std::string_view(bytes_).substr(part.offset, part.length);
   }
 
-  struct Less {
-    using is_transparent = void;
-    const std::string* bytes;
-    std::string_view View(const Key& key) const {
-      return std::string_view(*bytes).substr(key.offset, key.length);
+  const Part* Find(std::string_view text, std::size_t hash) const {
+    if (slots_.empty()) {
+      return nullptr;
     }
-    static std::string_view View(const Probe& probe) { return probe.text; }
-    template <typename A, typename B>
-    bool operator()(const A& a, const B& b) const {
-      if (a.head != b.head) {
-        return a.head < b.head;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Part& slot = slots_[i];
+      if (slot.length == 0) {
+        return nullptr;
       }
-      return View(a) < View(b);
+      if (slot.hash == hash && View(slot) == text) {
+        return &slot;
+      }
     }
-  };
+  }
 
-  std::pmr::monotonic_buffer_resource pool_;
-  std::pmr::set<Key, Less> listed_;
+  void Insert(const Part& part) {
+    if (2 * (used_ + 1) > slots_.size()) {
+      Grow();
+    }
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = part.hash & mask;
+    while (slots_[i].length != 0) {
+      i = (i + 1) & mask;
+    }
+    slots_[i] = part;
+    ++used_;
+  }
+
+  // Doubles the table, keeping it at most half full so probes stay short.
+  void Grow() {
+    std::vector<Part> old = std::exchange(slots_, std::vector<Part>(std::max<std::size_t>(
+                                                        64, slots_.size() * 2)));
+    used_ = 0;
+    for (const Part& part : old) {
+      if (part.length != 0) {
+        Insert(part);
+      }
+    }
+  }
+
+  bool AnyBeginsWithSlowly(std::string_view question) const {
+    for (const auto& [offset, length] : questions_) {
+      if (std::string_view(bytes_).substr(offset, length).starts_with(question)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  const std::string& bytes_;
+  std::vector<std::pair<std::size_t, std::size_t>> questions_;  // for the slow test only
+  std::vector<Part> slots_;
+  std::size_t used_ = 0;
 };
 
 // Returns a node of kind with children.
@@ -166,10 +207,54 @@ std::optional<SearchPattern> BuildSearchPattern(const Text& queryText) {
   return pattern;
 }
 
+void SearchMemory::SwitchTo(std::uint64_t bankVersion) {
+  if (bankVersion != bankVersion_) {
+    bankVersion_ = bankVersion;
+    empty_.reset();
+    recent_.clear();
+  }
+}
+
+const SearchMemory::Search* SearchMemory::Recall(std::uint64_t bankVersion, const Text& query) {
+  SwitchTo(bankVersion);
+  if (query.empty()) {
+    return empty_ ? &*empty_ : nullptr;
+  }
+  const auto it = std::find_if(recent_.begin(), recent_.end(),
+                               [&](const Search& search) { return search.query == query; });
+  if (it == recent_.end()) {
+    return nullptr;
+  }
+  std::rotate(recent_.begin(), it, it + 1);
+  return &recent_.front();
+}
+
+void SearchMemory::Keep(std::uint64_t bankVersion, Search search) {
+  SwitchTo(bankVersion);
+  if (search.query.empty()) {
+    empty_ = std::move(search);
+    return;
+  }
+  std::erase_if(recent_, [&](const Search& kept) { return kept.query == search.query; });
+  recent_.insert(recent_.begin(), std::move(search));
+  if (recent_.size() > kRecent) {
+    recent_.pop_back();
+  }
+}
+
 std::optional<Text> RunQuerySearch(RegexObject& matcher, const Text& bankText,
-                                   const Text& queryText, ResultListModel& list) {
+                                   const Text& queryText, ResultListModel& list,
+                                   const SearchContext& context) {
+  SearchMemory* memory = context.bankVersion != 0 ? context.memory : nullptr;
+  if (memory != nullptr) {
+    if (const SearchMemory::Search* kept = memory->Recall(context.bankVersion, queryText)) {
+      list.ShowRows(kept->rows);
+      return kept->label;
+    }
+  }
   const std::optional<SearchPattern> pattern = BuildSearchPattern(queryText);
-  if (!pattern || !matcher.CreateBuilt(pattern->text, pattern->tree, bankText)) {
+  if (!pattern ||
+      !matcher.CreateBuilt(pattern->text, pattern->tree, bankText, context.bankVersion)) {
     list.DeleteAllRows();
     return std::nullopt;
   }
@@ -192,7 +277,7 @@ std::optional<Text> RunQuerySearch(RegexObject& matcher, const Text& bankText,
       rows.DropRow();
       continue;
     }
-    listed.Add(bytes, static_cast<std::size_t>(question.data() - bytes.data()), question.size());
+    listed.Add(static_cast<std::size_t>(question.data() - bytes.data()), question.size());
     matcher.AppendSubMatchText(i, pattern->answerGroup, bytes);
     rows.EndCell();
     rows.CommitRow();
@@ -201,6 +286,9 @@ std::optional<Text> RunQuerySearch(RegexObject& matcher, const Text& bankText,
   label.append(kRowsSuffix);
   // One reset for the whole list, so a view lays it out and repaints once.
   list.ReplaceAllRows(std::move(rows));
+  if (memory != nullptr) {
+    memory->Keep(context.bankVersion, {queryText, list.SharedRows(), label});
+  }
   return label;
 }
 

@@ -1,9 +1,11 @@
 // The query search that runs on every change of the query text.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/text.h"
 #include "regex/regex_syntax.h"
@@ -11,6 +13,11 @@
 #include "search/result_list_model.h"
 
 namespace quivella {
+
+// The longest query, in UTF-16 units: the query is parsed as a pattern of its own, so it may be
+// as long as the longest pattern the regex layer accepts. A typed character never takes more
+// units in the pattern than in the box.
+inline constexpr int kMaxQueryLength = static_cast<int>(regex::kMaxPatternLength);
 
 // The pattern a query is searched with. Its question group, group 1, holds .*, the query as a
 // group of its own, .*\? ; the answer group (.*) and \n follow. The query is parsed by itself,
@@ -25,11 +32,48 @@ struct SearchPattern {
 // Builds the search pattern for queryText; nullopt when the query is not a valid pattern.
 std::optional<SearchPattern> BuildSearchPattern(const Text& queryText);
 
+// The rows of recent searches over one bank text, so that a query searched a moment ago (after a
+// backspace, say) is listed again without a search, and the empty query, which lists the whole
+// bank, is searched once per bank text. Only searches that gave a count are kept.
+class SearchMemory {
+ public:
+  // The searches kept besides the empty query, most recent first.
+  static constexpr std::size_t kRecent = 8;
+
+  struct Search {
+    Text query;
+    std::shared_ptr<const ResultRows> rows;
+    Text label;
+  };
+
+  // Returns the search of query remembered for the bank of bankVersion; nullptr when there is
+  // none. A bankVersion other than the last one forgets everything.
+  const Search* Recall(std::uint64_t bankVersion, const Text& query);
+  // Keeps a search over the bank of bankVersion.
+  void Keep(std::uint64_t bankVersion, Search search);
+
+ private:
+  void SwitchTo(std::uint64_t bankVersion);
+
+  std::uint64_t bankVersion_ = 0;
+  std::optional<Search> empty_;   // the empty query's, kept as long as the bank
+  std::vector<Search> recent_;    // the others, most recent first
+};
+
+// What a search may take for granted about its bank, and where it keeps its results.
+struct SearchContext {
+  // Not 0: changes whenever the bank text does (the caller promises), so the text is not
+  // compared byte for byte at every search and remembered searches stay valid.
+  std::uint64_t bankVersion = 0;
+  SearchMemory* memory = nullptr;  // used when bankVersion is not 0
+};
+
 // Searches bankText for the lines whose question holds a match of the query (a regular
 // expression) and fills list with one row per new question: match number, question, answer.
 // Returns the count label's new text ("<rows> 条"), or nullopt when the query is invalid;
 // then the list is left empty and the label keeps its text.
 std::optional<Text> RunQuerySearch(RegexObject& matcher, const Text& bankText,
-                                   const Text& queryText, ResultListModel& list);
+                                   const Text& queryText, ResultListModel& list,
+                                   const SearchContext& context = {});
 
 }  // namespace quivella

@@ -2,6 +2,7 @@
 #include "search/regex_object.h"
 
 #include "platform/cp936.h"
+#include "platform/memory.h"
 
 namespace quivella {
 namespace {
@@ -48,6 +49,7 @@ void RegexObject::Destroy() {
   subjectSource.clear();
   subjectSource.shrink_to_fit();
   subjectMap = UnitByteMap();
+  subjectVersion = 0;
   regex::ApartmentUninitialize();
 }
 
@@ -60,33 +62,48 @@ regex::RegExp& RegexObject::NewComponent(bool caseSensitive, bool multiLine, boo
   return *regExp;
 }
 
-bool RegexObject::Execute(const Text& subjectText) {
+bool RegexObject::Execute(const Text& subjectText, std::uint64_t version) {
   // The UTF-16 form depends only on the subject's bytes: reuse it for a byte-identical text.
-  if (!subject || subjectText != subjectSource) {
-    subject = std::make_shared<const std::u16string>(ToUtf16(subjectText));
-    subjectSource = subjectText;
-    subjectMap = UnitByteMap(std::string_view(subjectSource).substr(0, subjectSource.find('\0')),
-                             std::u16string_view(*subject).substr(0, UnitsWithoutTerminator(*subject)));
+  const bool same = subject && subjectText.size() == subjectSource.size() &&
+                    ((version != 0 && version == subjectVersion) || &subjectText == &subjectSource ||
+                     subjectText == subjectSource);
+  if (!same) {
+    if (subjectSource.capacity() < subjectText.size()) {
+      subjectSource = Text();
+      ReserveLarge(subjectSource, subjectText.size());
+    }
+    subjectSource.assign(subjectText);
+    ConvertSubject();
   }
+  subjectVersion = version;
   // The engine runs over the subject's characters; the terminating unit is not part of it.
   matchCollection = regExp->Execute(subject, UnitsWithoutTerminator(*subject));
   return matchCollection.has_value();
+}
+
+void RegexObject::ConvertSubject() {
+  subject = std::make_shared<const std::u16string>(UnitByteMap::Convert(subjectSource, subjectMap));
+}
+
+const Text& RegexObject::AdoptSubject(Text subjectText, std::uint64_t version) {
+  subjectSource = std::move(subjectText);
+  ConvertSubject();
+  subjectVersion = version;
+  return subjectSource;
 }
 
 bool RegexObject::Create(const Text& pattern, const Text& subjectText, bool caseSensitive,
                          bool multiLine, bool globalSearch, bool quoteMarkers) {
   NewComponent(caseSensitive, multiLine, globalSearch)
       .SetPattern(StandardToUtf16(quoteMarkers ? ReplaceQuoteMarkers(pattern) : pattern));
-  return Execute(subjectText);
+  return Execute(subjectText, 0);
 }
 
 bool RegexObject::CreateBuilt(std::u16string patternText,
                               std::shared_ptr<const regex::ParsedPattern> built,
-                              const Text& subjectText, bool caseSensitive, bool multiLine,
-                              bool globalSearch) {
-  NewComponent(caseSensitive, multiLine, globalSearch)
-      .SetBuiltPattern(std::move(patternText), std::move(built));
-  return Execute(subjectText);
+                              const Text& subjectText, std::uint64_t version) {
+  NewComponent(false, true, true).SetBuiltPattern(std::move(patternText), std::move(built));
+  return Execute(subjectText, version);
 }
 
 Text RegexObject::GetPattern() const {

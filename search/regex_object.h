@@ -7,6 +7,7 @@
 // Create reports it, by returning false.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,12 +37,18 @@ class RegexObject {
   bool Create(const Text& pattern, const Text& subjectText, bool caseSensitive = false,
               bool multiLine = true, bool globalSearch = true, bool quoteMarkers = false);
 
-  // Runs a pattern that code built as a syntax tree over subjectText, as Create does with the
-  // same options; patternText is what GetPattern gives for it, and names it (two built patterns
-  // with the same text must be the same tree).
+  // Runs a pattern that code built as a syntax tree over subjectText, as Create does with its
+  // options omitted; patternText is what GetPattern gives for it, and names it (two built
+  // patterns with the same text must be the same tree). A version other than 0 promises
+  // that subjectText is byte for byte the text of the last run given the same version, so the
+  // 16 MB of a large bank need not be compared at every keystroke.
   bool CreateBuilt(std::u16string patternText, std::shared_ptr<const regex::ParsedPattern> built,
-                   const Text& subjectText, bool caseSensitive = false, bool multiLine = true,
-                   bool globalSearch = true);
+                   const Text& subjectText, std::uint64_t version = 0);
+
+  // Takes subjectText as the subject of the runs that follow, converting it now, and returns the
+  // text as the object holds it: a run given that text and version uses it with no copy and no
+  // comparison. For a caller with no further use for a large text (a tool that reads a bank).
+  const Text& AdoptSubject(Text subjectText, std::uint64_t version);
 
   // The pattern as the component holds it; "" when there is no component.
   Text GetPattern() const;
@@ -62,9 +69,11 @@ class RegexObject {
  private:
   // Makes a new component with the given settings; the caller sets its pattern.
   regex::RegExp& NewComponent(bool caseSensitive, bool multiLine, bool globalSearch);
-  // Converts subjectText (reusing the last conversion when the bytes are the same), runs the
-  // component over it and keeps the match collection.
-  bool Execute(const Text& subjectText);
+  // Converts subjectText (reusing the last conversion when the bytes are the same, or the
+  // version says so), runs the component over it and keeps the match collection.
+  bool Execute(const Text& subjectText, std::uint64_t subjectVersion);
+  // Makes subjectSource's UTF-16 form and its map.
+  void ConvertSubject();
   std::optional<regex::Match> MatchAt(int matchIndex) const;
 
   std::unique_ptr<regex::RegExp> regExp;
@@ -76,6 +85,8 @@ class RegexObject {
   Text subjectSource;
   // Where the subject's units start among subjectSource's bytes, to slice group texts.
   UnitByteMap subjectMap;
+  // The version the caller gave subjectSource; 0 when none.
+  std::uint64_t subjectVersion = 0;
   bool destroyed = false;
 };
 

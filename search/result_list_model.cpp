@@ -2,6 +2,7 @@
 #include "search/result_list_model.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/cp936.h"
 
@@ -17,21 +18,45 @@ QString ToQString(std::u16string_view units) {
 
 }  // namespace
 
-ResultListModel::ResultListModel(QObject* parent) : QAbstractTableModel(parent) {}
+ResultListModel::ResultListModel(QObject* parent)
+    : QAbstractTableModel(parent), mine_(std::make_shared<ResultRows>()) {}
+
+ResultRows& ResultListModel::Own() {
+  if (!mine_ || mine_.use_count() > 1) {
+    mine_ = std::make_shared<ResultRows>(Rows());
+    borrowed_.reset();
+  }
+  return *mine_;
+}
+
+void ResultListModel::KeepForReuse(std::shared_ptr<ResultRows> rows) {
+  if (rows && rows.use_count() == 1) {
+    spare_ = std::move(*rows);
+  }
+}
+
+std::shared_ptr<const ResultRows> ResultListModel::SharedRows() const {
+  return mine_ ? std::shared_ptr<const ResultRows>(mine_) : borrowed_;
+}
 
 void ResultListModel::DeleteAllRows() {
-  if (rows_.Size() == 0) {
+  if (RowCount() == 0) {
     return;
   }
   beginResetModel();
-  rows_.Clear();
+  if (!mine_ || mine_.use_count() > 1) {
+    mine_ = std::make_shared<ResultRows>();
+    borrowed_.reset();
+  } else {
+    mine_->Clear();
+  }
   endResetModel();
 }
 
 int ResultListModel::AppendRow() {
   const int row = RowCount();
   beginInsertRows(QModelIndex(), row, row);
-  rows_.AppendEmpty();
+  Own().AppendEmpty();
   endInsertRows();
   return row;
 }
@@ -40,7 +65,7 @@ void ResultListModel::SetCellText(int row, int column, Text text) {
   if (row < 0 || row >= RowCount() || column < 0 || column >= kColumnCount) {
     return;
   }
-  rows_.SetCell(row, column, text);
+  Own().SetCell(row, column, text);
   const QModelIndex cell = index(row, column);
   emit dataChanged(cell, cell, {Qt::DisplayRole});
 }
@@ -50,7 +75,7 @@ int ResultListModel::FindRow(const Text& sought, int start, bool whole, int colu
     return -1;
   }
   for (int r = std::max(start, 0); r < RowCount(); ++r) {
-    const std::string_view cell = rows_.Cell(r, column);
+    const std::string_view cell = Rows().Cell(r, column);
     if (whole ? cell == sought : cell.substr(0, sought.size()) == sought) {
       return r;
     }
@@ -66,9 +91,19 @@ ResultRows ResultListModel::TakeSpareRows() {
 
 void ResultListModel::ReplaceAllRows(ResultRows rows) {
   beginResetModel();
-  std::swap(rows_, rows);
+  std::shared_ptr<ResultRows> before = std::exchange(mine_, std::make_shared<ResultRows>(std::move(rows)));
+  borrowed_.reset();
   endResetModel();
-  spare_ = std::move(rows);
+  KeepForReuse(std::move(before));
+}
+
+void ResultListModel::ShowRows(std::shared_ptr<const ResultRows> rows) {
+  beginResetModel();
+  std::shared_ptr<ResultRows> before = std::move(mine_);
+  mine_.reset();
+  borrowed_ = rows ? std::move(rows) : std::make_shared<const ResultRows>();
+  endResetModel();
+  KeepForReuse(std::move(before));
 }
 
 int ResultListModel::rowCount(const QModelIndex& parent) const {
@@ -86,7 +121,7 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) {
     return {};
   }
-  std::string_view cell = rows_.Cell(index.row(), index.column());
+  std::string_view cell = Rows().Cell(index.row(), index.column());
   // Every answer ends with the carriage return of its line; the cell keeps it, the view not.
   if (!cell.empty() && cell.back() == '\r') {
     cell.remove_suffix(1);
@@ -113,3 +148,7 @@ Qt::ItemFlags ResultListModel::flags(const QModelIndex& index) const {
 }
 
 }  // namespace quivella
+
+// The meta-object code of the class, compiled here so that a program linking only this file
+// does not pull in the meta-objects of every other class of the library.
+#include "moc_result_list_model.cpp"

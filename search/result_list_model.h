@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <memory>
 
 #include "platform/text.h"
 #include "search/result_rows.h"
@@ -24,8 +25,8 @@ class ResultListModel : public QAbstractTableModel {
   void DeleteAllRows();
   int AppendRow();  // appends a row of empty cells; returns its index
   void SetCellText(int row, int column, Text text);
-  Text CellText(int row, int column) const { return Text(rows_.Cell(row, column)); }
-  int RowCount() const { return rows_.Size(); }
+  Text CellText(int row, int column) const { return Text(Rows().Cell(row, column)); }
+  int RowCount() const { return Rows().Size(); }
   // Finds the first row from start whose cell in column begins with (whole: equals) sought,
   // byte for byte; an empty sought text matches any cell. -1 when none does.
   int FindRow(const Text& sought, int start, bool whole, int column) const;
@@ -34,6 +35,11 @@ class ResultListModel : public QAbstractTableModel {
   ResultRows TakeSpareRows();
   // Replaces every row in one reset, so a view lays out and repaints once.
   void ReplaceAllRows(ResultRows rows);
+  // Shows rows that others may hold too (a remembered search), in one reset and without a copy;
+  // the list operations copy them before they change anything.
+  void ShowRows(std::shared_ptr<const ResultRows> rows);
+  // The rows shown, to be remembered and shown again later.
+  std::shared_ptr<const ResultRows> SharedRows() const;
 
   // QAbstractTableModel
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -44,7 +50,15 @@ class ResultListModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
-  ResultRows rows_;
+  const ResultRows& Rows() const { return mine_ ? *mine_ : *borrowed_; }
+  // Returns the rows to change: the model's own, copied first when others hold them too.
+  ResultRows& Own();
+  // Keeps the storage of the model's own rows for the next fill, when no one else holds them.
+  void KeepForReuse(std::shared_ptr<ResultRows> rows);
+
+  // The rows shown: the model's own, or rows others hold (then mine_ is null).
+  std::shared_ptr<ResultRows> mine_;
+  std::shared_ptr<const ResultRows> borrowed_;
   ResultRows spare_;  // the rows of the fill before, kept for their storage
 };
 

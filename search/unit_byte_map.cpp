@@ -27,13 +27,27 @@ UnitByteMap::UnitByteMap(std::string_view bytes, std::u16string_view units) {
     at += CharacterWidth(bytes[at]);
   }
   exact_ = at == bytes.size();
+  unitCount_ = units.size();
+  byteCount_ = bytes.size();
+}
+
+std::u16string UnitByteMap::Convert(std::string_view text, UnitByteMap& map) {
+  map = UnitByteMap();
+  bool roundTrips = false;
+  std::u16string units = ToUtf16Mapped(text, roundTrips, kStride, map.checkpoints_);
+  if (roundTrips) {
+    map.exact_ = true;
+    map.unitCount_ = units.empty() ? 0 : units.size() - 1;
+    map.byteCount_ = text.substr(0, text.find('\0')).size();
+  }
+  return units;
 }
 
 std::size_t UnitByteMap::ByteOffset(std::string_view bytes, std::size_t unit) const {
-  const std::size_t checkpoint = unit / kStride;
-  if (checkpoint >= checkpoints_.size()) {
-    return bytes.size();  // one past the last unit
+  if (unit >= unitCount_) {
+    return byteCount_;  // the end of the mapped bytes, whatever follows them
   }
+  const std::size_t checkpoint = unit / kStride;
   std::size_t at = checkpoints_[checkpoint];
   for (std::size_t u = checkpoint * kStride; u < unit; ++u) {
     at += CharacterWidth(bytes[at]);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,13 +22,21 @@ class UnitByteMap {
   UnitByteMap(std::string_view bytes, std::u16string_view units);
   UnitByteMap() = default;
 
+  // Converts text to UTF-16 (as ToUtf16 does, terminating unit included) and maps the units in
+  // the same pass, with no conversion back.
+  static std::u16string Convert(std::string_view text, UnitByteMap& map);
+
   bool Exact() const { return exact_; }
-  // The byte offset at which unit starts; unit may be one past the last unit.
+  // The byte offset at which unit starts, among the bytes the map was made from (bytes may run
+  // on past them, as a text runs on past its first NUL). A unit at or past the end gives the
+  // end of the mapped bytes, never an offset beyond them.
   std::size_t ByteOffset(std::string_view bytes, std::size_t unit) const;
 
  private:
   static constexpr std::size_t kStride = 16;  // units between two checkpoints
   bool exact_ = false;
+  std::size_t unitCount_ = 0;
+  std::size_t byteCount_ = 0;
   std::vector<std::uint32_t> checkpoints_;  // byte offset of unit k * kStride
 };
 

@@ -1,11 +1,13 @@
 // The whole start-up and shutdown order, run in child processes because the paths end the
 // process: a normal run closed by its window, a run whose window closes before the loop, a
-// memory request that cannot be met, and a main window that cannot be created. The test binary
-// starts itself with QUIVELLA_PROGRAM_CHILD naming the scenario; the child reports on stdout.
+// memory request that cannot be met (on the user-interface thread or another one), and a main
+// window that cannot be created. The test binary starts itself with QUIVELLA_PROGRAM_CHILD
+// naming the scenario; the child reports on stdout.
 #include <QProcess>
 #include <QtTest>
 #include <cstdio>
 #include <new>
+#include <thread>
 
 #include "app/event_wiring.h"
 #include "app/fatal_error.h"
@@ -46,25 +48,44 @@ void CloseAtOnce() {
   CurrentMainWindow()->close();
 }
 
+// Makes a memory request that cannot be met.
+void ExhaustMemory() {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's allocator reports instead of calling the handler; call it as the
+  // standard allocator would.
+  std::get_new_handler()();
+#else
+  volatile std::size_t huge = std::size_t{1} << 62;
+  void* never = ::operator new(huge);
+  Report(QStringLiteral("allocated %1").arg(reinterpret_cast<quintptr>(never)));
+#endif
+}
+
+// What the toolkit does when its own allocation fails.
+void ThrowBadAlloc() { throw std::bad_alloc(); }
+
+// What a conversion does when ICU has no code page 936 converter.
+void ThrowConverterUnavailable() { throw ConverterUnavailable("no converter"); }
+
 void ExhaustMemoryLater() {
   FillGlobals();
-  QTimer::singleShot(0, [] {
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer's allocator reports instead of calling the handler; call it as the
-    // standard allocator would.
-    std::get_new_handler()();
-#else
-    volatile std::size_t huge = std::size_t{1} << 62;
-    void* never = ::operator new(huge);
-    Report(QStringLiteral("allocated %1").arg(reinterpret_cast<quintptr>(never)));
-#endif
-  });
+  QTimer::singleShot(0, &ExhaustMemory);
 }
 
 void ToolkitOutOfMemoryLater() {
   FillGlobals();
-  // What the toolkit does when its own allocation fails.
-  QTimer::singleShot(0, [] { throw std::bad_alloc(); });
+  QTimer::singleShot(0, &ThrowBadAlloc);
+}
+
+// Runs failure on a thread of its own while the user-interface thread waits for it, as the
+// toolkit's own threads (the X connection's reader) may run out of memory.
+void OnOtherThreadLater(void (*failure)()) {
+  FillGlobals();
+  QTimer::singleShot(0, [failure] {
+    std::thread other(failure);
+    other.join();
+    Report(QStringLiteral("other thread returned"));
+  });
 }
 
 MainWindow* NoWindow() { return nullptr; }
@@ -98,6 +119,15 @@ int RunChild(const QByteArray& scenario) {
     table.events.created = &ExhaustMemoryLater;
   } else if (scenario == "toolkit out of memory") {
     table.events.created = &ToolkitOutOfMemoryLater;
+  } else if (scenario == "converter missing") {
+    table.events.created = [] {
+      FillGlobals();
+      QTimer::singleShot(0, &ThrowConverterUnavailable);
+    };
+  } else if (scenario == "out of memory on another thread") {
+    table.events.created = [] { OnOtherThreadLater(&ExhaustMemory); };
+  } else if (scenario == "toolkit out of memory on another thread") {
+    table.events.created = [] { OnOtherThreadLater(&ThrowBadAlloc); };
   } else if (scenario == "no window") {
     table.createMainWindow = &NoWindow;
   } else {
@@ -136,6 +166,15 @@ class ProgramTest : public QObject {
         << "toolkit out of memory" << 255
         << QStringList{U("box: 内存不足，程序无法继续运行。"), "dispatch open: no",
                        "handlers while open: 0"};
+    QTest::newRow("converter missing")
+        << "converter missing" << 255
+        << QStringList{U("box: 缺少代码页 936 的转换器，程序无法继续运行。"), "dispatch open: no",
+                       "handlers while open: 0"};
+    // Another thread ends the process at once: no box, no handler, no return.
+    for (const char* scenario :
+         {"out of memory on another thread", "toolkit out of memory on another thread"}) {
+      QTest::newRow(scenario) << scenario << 255 << QStringList{"depth before: 0"};
+    }
     QTest::newRow("no window") << "no window" << 255
                                << QStringList{U("box: 无法创建主窗口。"), "dispatch open: no",
                                               "handlers while open: 0"};
@@ -161,7 +200,10 @@ class ProgramTest : public QObject {
                                                      .arg(line, report)));
     }
     if (exitCode != 0) {
-      QVERIFY2(!report.contains(QStringLiteral("returned:")), qPrintable(report));
+      QVERIFY2(!report.contains(QStringLiteral("returned")), qPrintable(report));
+    }
+    if (scenario.endsWith(QStringLiteral("on another thread"))) {
+      QVERIFY2(!report.contains(QStringLiteral("box:")), qPrintable(report));
     }
   }
 };

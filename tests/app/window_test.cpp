@@ -11,6 +11,7 @@
 #include "app/hyperlink.h"
 #include "app/result_list_view.h"
 #include "gui_fixture.h"
+#include "search/query_search.h"
 #include "search/result_list_model.h"
 
 namespace quivella::test {
@@ -103,7 +104,7 @@ class WindowTest : public QObject {
       QVERIFY(box->hasFrame());
       QCOMPARE(box->echoMode(), QLineEdit::Normal);
       QVERIFY(!box->isReadOnly());
-      QVERIFY(box->maxLength() > 1'000'000);
+      QCOMPARE(box->maxLength(), kMaxQueryLength);
       QCOMPARE(box->palette().color(QPalette::Text).rgba(), textColour);
       QCOMPARE(box->palette().color(QPalette::Base).rgba(), QRgb(0xffffffff));
     } else if (auto* list = qobject_cast<QTableView*>(control)) {

@@ -3,14 +3,23 @@
 # directory and no network, wait for its window, check the title, the outer size and the
 # centred place, close it with Esc, and check the exit code and the two bank files.
 #
-#   window_smoke.sh PROGRAM [--window-manager]
+#   window_smoke.sh PROGRAM [--window-manager | --display-lost | --window-killed]
 #
 # With --window-manager the window is checked inside the frame a window manager (openbox)
-# draws. Exit code 77 means skipped: a needed tool is missing.
+# draws. With --display-lost the X server is killed while the window is up, and with
+# --window-killed the server drops the program's connection (what xkill does); either way the
+# program must end by itself without a crash, with a non-zero exit code, and leave the bank
+# files as they were. Exit code 77 means skipped: a needed tool is missing.
 set -uo pipefail
 
 program=$1
-with_wm=${2:-}
+mode=${2:-}
+case "$mode" in
+  "" | --window-manager | --display-lost | --window-killed) ;;
+  *) echo "usage: $0 PROGRAM [--window-manager | --display-lost | --window-killed]"; exit 2 ;;
+esac
+with_wm=
+[ "$mode" = --window-manager ] && with_wm=$mode
 readonly skip=77
 readonly screen_width=1366 screen_height=768   # odd halves: the place is truncated
 readonly poll=0.1 polls=300                     # at most 30 s for any one wait
@@ -69,7 +78,8 @@ wait_for() {
 # A virtual X server on a free display, which it reports on descriptor 3.
 Xvfb -displayfd 3 -screen 0 ${screen_width}x${screen_height}x24 -nolisten tcp \
   3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
+xvfb_pid=$!
+pids+=($xvfb_pid)
 wait_for "the X server did not start" test -s "$work/display"
 export DISPLAY=":$(head -n1 "$work/display")"
 
@@ -111,6 +121,40 @@ matches_expected() {
 # A window manager may settle the frame in a few steps.
 for _ in $(seq $polls); do matches_expected && break; sleep $poll; done
 [ "$actual" = "$expected" ] || fail "outer geometry $actual, expected $expected"
+
+# Losing the display: the program ends by itself, without a crash or a sanitizer report, with a
+# non-zero exit code, and does not touch the bank files on the way out.
+if [ "$mode" = --display-lost ] || [ "$mode" = --window-killed ]; then
+  mkdir "$work/banks-before"
+  for bank in sjqy.txt kjxs.txt; do
+    [ -s "$work/tmp/$bank" ] || fail "the bank file $bank was not written to TMPDIR"
+    cp -p "$work/tmp/$bank" "$work/banks-before/$bank"
+  done
+  if [ "$mode" = --display-lost ]; then
+    # SIGTERM, not SIGKILL: a server killed outright leaves its lock file and socket behind,
+    # and two servers starting at once (tests run in parallel) can then both take over that
+    # display. The connection breaks for the program either way.
+    kill -TERM "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null
+    what="X server killed"
+  else
+    xdotool windowkill "$window" || fail "xdotool could not kill the window's client"
+    what="window's connection killed"
+  fi
+  wait_for "the program did not end after the $what" sh -c "! kill -0 $program_pid 2>/dev/null"
+  wait "$program_pid"
+  status=$?
+  [ $status -ne 0 ] || fail "exit code 0 after the $what, expected a failure code"
+  [ $status -lt 128 ] || fail "exit code $status after the $what: ended by a signal"
+  ! grep -Eq 'Sanitizer|runtime error:' "$work/program.log" ||
+    fail "a sanitizer report after the $what"
+  for bank in sjqy.txt kjxs.txt; do
+    cmp -s "$work/banks-before/$bank" "$work/tmp/$bank" ||
+      fail "the bank file $bank changed after the $what"
+  done
+  echo "PASS: $what, exit code $status, no crash, bank files unchanged"
+  exit 0
+fi
 
 # Esc closes the window; its key-up may find the window gone already.
 xdotool key --window "$window" Escape 2>/dev/null

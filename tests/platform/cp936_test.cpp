@@ -2,9 +2,93 @@
 #include "platform/cp936.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+#include <new>
+#include <thread>
 
 namespace quivella {
 namespace {
+
+// A read-only stretch of memory that holds one byte value throughout, made of one small shared
+// block mapped again and again, so a text of several GiB costs a few MiB.
+class RepeatedBytes {
+ public:
+  RepeatedBytes(char value, std::size_t size) {
+    constexpr std::size_t kBlock = std::size_t{16} << 20;
+    const std::size_t blocks = (size + kBlock - 1) / kBlock;
+    const int fd = memfd_create("quivella-repeated-bytes", 0);
+    if (fd < 0 || ftruncate(fd, static_cast<off_t>(kBlock)) != 0) {
+      return;
+    }
+    if (void* block = mmap(nullptr, kBlock, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        block != MAP_FAILED) {
+      std::memset(block, value, kBlock);
+      munmap(block, kBlock);
+      void* base = mmap(nullptr, blocks * kBlock, PROT_NONE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+      if (base != MAP_FAILED) {
+        base_ = static_cast<char*>(base);
+        mapped_ = blocks * kBlock;
+        size_ = size;
+        for (std::size_t i = 0; i < blocks; ++i) {
+          if (mmap(base_ + i * kBlock, kBlock, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0) ==
+              MAP_FAILED) {
+            size_ = 0;
+          }
+        }
+      }
+    }
+    close(fd);
+  }
+  ~RepeatedBytes() {
+    if (base_ != nullptr) {
+      munmap(base_, mapped_);
+    }
+  }
+  RepeatedBytes(const RepeatedBytes&) = delete;
+  RepeatedBytes& operator=(const RepeatedBytes&) = delete;
+
+  bool Ready() const { return size_ > 0; }
+  std::string_view Bytes() const { return {base_, size_}; }
+  std::u16string_view Units() const {
+    return {reinterpret_cast<const char16_t*>(base_), size_ / 2};
+  }
+
+ private:
+  char* base_ = nullptr;
+  std::size_t mapped_ = 0;
+  std::size_t size_ = 0;
+};
+
+TEST(Cp936, TextsTooLongForIcuConvertToNothing) {
+  // Past 4 GiB a length cut to 32 bits would come out small and positive: the conversion would
+  // give the first 16 MiB as if they were the whole text.
+  const RepeatedBytes text('a', (std::size_t{1} << 32) + (std::size_t{16} << 20));
+  ASSERT_TRUE(text.Ready());
+  EXPECT_EQ(ToUtf16(text.Bytes()), std::u16string(1, u'\0'));
+  // The same bytes read as 2^31 + 2^23 units of U+6161.
+  EXPECT_EQ(FromUtf16(text.Units()), "");
+}
+
+TEST(Cp936, MissingConverterIsReportedAsSuch) {
+  EXPECT_NO_THROW(ProbeConverter(kCodePageConverterName));
+  bool unavailable = false;
+  try {
+    ProbeConverter("no-such-code-page");
+  } catch (const ConverterUnavailable& error) {
+    unavailable = std::string_view(error.what()).find("no-such-code-page") != Text::npos;
+  } catch (const std::bad_alloc&) {
+    ADD_FAILURE() << "a missing converter was reported as running out of memory";
+  }
+  EXPECT_TRUE(unavailable);
+}
 
 TEST(Cp936, RoundTripsChineseAndAscii) {
   const Text text = "\xD6\xD0\xCE\xC4 abc?";  // 中文 abc?
@@ -46,6 +130,84 @@ TEST(Cp936, FromUtf16ComposesBaseAndMark) {
   // e + combining acute composes to U+00E9, which code page 936 has (0xA8 0xA6).
   EXPECT_EQ(FromUtf16(u"e\u0301"), "\xA8\xA6");
   EXPECT_EQ(FromUtf16(Utf16FromLeBytes(std::string("a\0b\0c", 5))), "ab");  // odd byte ignored
+}
+
+std::string Hex(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out += kDigits[static_cast<unsigned char>(c) >> 4];
+    out += kDigits[static_cast<unsigned char>(c) & 15];
+    out += ' ';
+  }
+  return out;
+}
+
+// The table-driven conversion agrees with the converter unit for unit, and says it round-trips
+// exactly when the standard conversion gives the bytes back; unit starts are where they are.
+TEST(Cp936, MappedConversionAgreesWithTheConverter) {
+  auto check = [](const std::string& text, const char* name) {
+    bool roundTrips = false;
+    std::vector<std::uint32_t> starts;
+    const std::u16string units = ToUtf16Mapped(text, roundTrips, 3, starts);
+    ASSERT_EQ(units, ToUtf16(text)) << name;
+    const std::string_view bytes = std::string_view(text).substr(0, text.find('\0'));
+    const std::u16string_view body(units.data(), units.empty() ? 0 : units.size() - 1);
+    ASSERT_EQ(roundTrips, StandardFromUtf16(body) == bytes) << name << ": " << Hex(text);
+    if (!roundTrips) {
+      EXPECT_TRUE(starts.empty()) << name;
+      return;
+    }
+    ASSERT_EQ(starts.size(), (body.size() + 2) / 3) << name;
+    // The bytes from one start to the next convert to exactly the three units between them.
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+      const std::size_t from = k == 0 ? 0 : starts[k];
+      const std::size_t to = k + 1 < starts.size() ? starts[k + 1] : bytes.size();
+      ASSERT_EQ(starts[k], from) << name;
+      ASSERT_LE(from, to) << name;
+      ASSERT_EQ(StandardToUtf16(bytes.substr(from, to - from)), body.substr(3 * k, 3)) << name;
+    }
+  };
+  // Every byte alone, and every lead byte with every byte after it, in one text each.
+  std::string singles;
+  for (int b = 1; b < 0x100; ++b) {
+    if (b < 0x81 || b > 0xFE) {
+      singles += static_cast<char>(b);
+    }
+  }
+  check(singles, "every single byte");
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    std::string pairs;
+    for (int trail = 0; trail < 0x100; ++trail) {
+      pairs += static_cast<char>(lead);
+      pairs += static_cast<char>(trail == 0 ? 1 : trail);
+    }
+    check(pairs, "a lead byte with every byte after it");
+  }
+  std::string wellFormed;  // every pair the converter reads as one character, in one text
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+      const std::u16string unit = StandardToUtf16(pair);
+      if (unit.size() == 1 && unit[0] != u'\uFFFD') {
+        wellFormed += pair;
+      }
+    }
+  }
+  check(wellFormed, "every well-formed pair");
+  check("\xD6\xD0\xCE\xC4 and ASCII\r\n\xB9\xFA", "well-formed text");
+  check("\xD6\xD0\xCE\xC4\0after the NUL", "a NUL ends the text");
+  check("ends in a lead byte \xD6", "a lead byte cut off");
+  check("", "empty");
+  std::mt19937 rng(936);
+  for (int round = 0; round < 200; ++round) {
+    std::string text(std::uniform_int_distribution<std::size_t>(0, 64)(rng), ' ');
+    for (char& c : text) {
+      // Mostly well-formed characters, now and then any byte.
+      c = static_cast<char>(std::uniform_int_distribution<int>(1, 255)(rng));
+    }
+    check(text, "random bytes");
+  }
 }
 
 TEST(Cp936, FindTextNeverStartsAtASecondByte) {

@@ -229,6 +229,61 @@ TEST(QuerySearch, DeliveredBanksWithTheEmptyQuery) {
   }
 }
 
+// A question with a "?" inside lists first; a later question that it begins with is skipped,
+// as the list's own FindRow would skip it, while one that merely begins the same is listed.
+TEST(QuerySearch, QuestionThatBeginsAListedOneIsSkipped) {
+  const Text bank =
+      "Is it A? or B?first\r\n"     // question "Is it A? or B?"
+      "Is it A?second\r\n"          // begins the question above: skipped
+      "Is it A? or?third\r\n"       // "Is it A? or?" is no prefix of it: listed
+      "Is it A? or B?fourth\r\n";   // the same question again: skipped
+  RegexObject matcher;
+  ResultListModel indexed;
+  ResultListModel literal;
+  for (const Text query : {"", "A", "it", "or"}) {
+    const std::optional<Text> a = RunQuerySearch(matcher, bank, query, indexed);
+    const std::optional<Text> b = LiteralSearch(matcher, bank, query, literal);
+    ASSERT_EQ(a, b) << query;
+    ASSERT_EQ(RowsOf(indexed), RowsOf(literal)) << query;
+  }
+  ASSERT_TRUE(RunQuerySearch(matcher, bank, "", indexed));
+  EXPECT_EQ(RowsOf(indexed), (std::vector<Row>{{"1", "Is it A? or B?", "first\r"},
+                                               {"3", "Is it A? or?", "third\r"}}));
+}
+
+// A remembered search shows the rows a fresh one gives; changing the list afterwards leaves the
+// remembered rows alone; a new bank version forgets; the empty query outlasts the recent ones.
+TEST(QuerySearch, RememberedSearchesShowWhatAFreshSearchShows) {
+  RegexObject matcher;
+  SearchMemory memory;
+  ResultListModel remembered;
+  ResultListModel fresh;
+  const SearchContext first{1, &memory};
+  for (const Text query : {"", "Capital", "a", "Capital", "", "(", "a"}) {
+    const std::optional<Text> a = RunQuerySearch(matcher, kFixtureBank, query, remembered, first);
+    const std::optional<Text> b = RunQuerySearch(matcher, kFixtureBank, query, fresh);
+    ASSERT_EQ(a, b) << query;
+    ASSERT_EQ(RowsOf(remembered), RowsOf(fresh)) << query;
+  }
+  // The list's own operations copy rows that the memory holds too.
+  ASSERT_TRUE(RunQuerySearch(matcher, kFixtureBank, "Capital", remembered, first));
+  remembered.SetCellText(0, 2, "changed");
+  remembered.AppendRow();
+  ASSERT_TRUE(RunQuerySearch(matcher, kFixtureBank, "Capital", remembered, first));
+  EXPECT_EQ(RowsOf(remembered), (std::vector<Row>{{"1", "Capital of France?", "Paris\r"}}));
+  // Another bank, another version: nothing of the first is shown.
+  const Text other = "Capital of Spain?Madrid\r\n";
+  ASSERT_TRUE(RunQuerySearch(matcher, other, "Capital", remembered, {2, &memory}));
+  EXPECT_EQ(RowsOf(remembered), (std::vector<Row>{{"1", "Capital of Spain?", "Madrid\r"}}));
+  // The empty query is kept however many others come after it.
+  ASSERT_TRUE(RunQuerySearch(matcher, other, "", remembered, {2, &memory}));
+  for (std::size_t i = 0; i <= SearchMemory::kRecent; ++i) {
+    ASSERT_TRUE(RunQuerySearch(matcher, other, std::string(i + 1, 'a'), remembered, {2, &memory}));
+  }
+  EXPECT_NE(memory.Recall(2, ""), nullptr);
+  EXPECT_EQ(memory.Recall(2, "a"), nullptr);  // the oldest of the recent ones is gone
+}
+
 // The indexed duplicate test against the literal FindRow loop, over random queries on both banks.
 TEST(QuerySearch, IndexedDuplicateTestAgreesWithFindRow) {
   std::mt19937 rng(20150418);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 #include "regex/regexp_component.h"
 
@@ -121,6 +122,42 @@ TEST(RegexObject, EmptySubjectAndReusedSubject) {
   // The end of the subject is its last character, not the terminating unit.
   ASSERT_TRUE(re.Create("b$", "ab"));
   EXPECT_EQ(re.MatchCount(), 1);
+}
+
+TEST(RegexObject, TextsStopAtTheFirstNul) {
+  using namespace std::string_literals;
+  // Sixteen characters fill the byte map's first stretch exactly, so the group's end falls one
+  // past the last mapped unit; nothing past the NUL may come back.
+  const Text ascii = "abcdefghijklmnop\0SECRET"s;
+  const Text wide = "\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4"
+                    "\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\0SECRET"s;
+  struct Case {
+    const char* name;
+    Text subject;
+    Text pattern;
+    int group;
+    Text expected;
+  };
+  const Case cases[] = {
+      {"whole text", ascii, "(.*)", 1, "abcdefghijklmnop"},
+      {"tail of the text", ascii, "(p.*)", 1, "p"},
+      {"two-byte characters", wide, "(.*)", 1, wide.substr(0, 32)},
+      {"short text", "ab\0SECRET"s, "(.*)", 1, "ab"},
+      {"text of seventeen", "abcdefghijklmnopq\0SECRET"s, "(.*)", 1, "abcdefghijklmnopq"},
+      {"NUL first", "\0SECRET"s, "(.*)", 1, ""},
+  };
+  for (const Case& c : cases) {
+    RegexObject re;
+    ASSERT_TRUE(re.Create(c.pattern, c.subject)) << c.name;
+    ASSERT_GE(re.MatchCount(), 1) << c.name;
+    const Text whole = re.MatchText(1);
+    EXPECT_EQ(re.SubMatchText(1, c.group), c.expected) << c.name;
+    EXPECT_EQ(whole.find('\0'), Text::npos) << c.name;
+    Text appended = "x";
+    re.AppendSubMatchText(1, c.group, appended);
+    EXPECT_EQ(appended, "x" + c.expected) << c.name;
+    EXPECT_EQ(re.Replace("-").find("SECRET"), Text::npos) << c.name;
+  }
 }
 
 TEST(RegexObject, ApartmentIsBalanced) {

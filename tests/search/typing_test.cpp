@@ -8,6 +8,7 @@
 #include "app/event_wiring.h"
 #include "app/main_window.h"
 #include "app/program.h"
+#include "banks/bank_selection.h"
 #include "banks/bank_state.h"
 #include "platform/cp936.h"
 #include "tests/support/scratch.h"
@@ -39,6 +40,7 @@ class TypingTest : public QObject {
     Matcher = std::make_unique<RegexObject>();
     BankText = ReadBank("kjxs.txt");
     QVERIFY(!BankText.empty());
+    LastSelection.serial = 1;  // as after a selection: searches may be remembered
     StartUpTable table;
     table.events = EventWiring{nullptr, &OnQueryChanged, nullptr};
     window = &LoadMainWindow(table);
@@ -48,6 +50,7 @@ class TypingTest : public QObject {
     delete window;
     Matcher.reset();
     BankText.clear();
+    LastSelection = {};
   }
 
   void everyKeystrokeShowsItsOwnResult() {
@@ -59,8 +62,13 @@ class TypingTest : public QObject {
     RegexObject reference;
     ResultListModel expected;
     const QString query = QString::fromUtf8("中国的");
-    for (qsizetype i = 0; i < query.size(); ++i) {
-      Type(box, query.mid(i, 1));
+    // Typing, then backspace, which shows remembered searches: each as a fresh search shows it.
+    for (qsizetype i = 0; i < 2 * query.size() - 1; ++i) {
+      if (i < query.size()) {
+        Type(box, query.mid(i, 1));
+      } else {
+        QTest::keyClick(box, Qt::Key_Backspace);
+      }
       const std::u16string typed = box->text().toStdU16String();
       const std::optional<Text> label =
           RunQuerySearch(reference, BankText, QueryTextFromUtf16(typed), expected);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <string_view>
 
 #include "platform/cp936.h"
 
@@ -47,6 +49,22 @@ TEST(UnitByteMap, LongTextAcrossCheckpoints) {
     const std::size_t b = map.ByteOffset(text, begin);
     ASSERT_EQ(text.substr(b, map.ByteOffset(text, end) - b),
               StandardFromUtf16(units.substr(begin, end - begin)));
+  }
+}
+
+TEST(UnitByteMap, EndsWhereTheMappedBytesEnd) {
+  // Given more bytes than it mapped, the map's end is still the end of what it mapped, also
+  // when the units fill the last stretch between checkpoints exactly.
+  for (const std::string_view mapped : {std::string_view("abcdefghijklmnop"),
+                                        std::string_view("abcdefghijklmnopq"),
+                                        std::string_view("\xD6\xD0" "bcdefghijklmnop"),
+                                        std::string_view("")}) {
+    const Text bytes = Text(mapped) + std::string(1, '\0') + "SECRET";
+    const std::u16string units = StandardToUtf16(mapped);
+    const UnitByteMap map(mapped, units);
+    ASSERT_TRUE(map.Exact()) << mapped;
+    EXPECT_EQ(map.ByteOffset(bytes, units.size()), mapped.size()) << mapped;
+    EXPECT_EQ(map.ByteOffset(bytes, units.size() + 5), mapped.size()) << mapped;
   }
 }
 

@@ -2,32 +2,66 @@
 // without a view, and prints its rows and the count label.
 #include <QString>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/cp936.h"
+#include "platform/memory.h"
 #include "search/query_search.h"
 #include "tools/probe/probe.h"
 
 namespace quivella::probe {
 namespace {
 
-// Writes a code page 936 cell as UTF-8, a trailing carriage return as the two characters \r.
-void PrintCell(const Text& cell) {
-  std::string_view body = cell;
-  const bool endsWithCr = !body.empty() && body.back() == '\r';
-  if (endsWithCr) {
-    body.remove_suffix(1);
+// Reads the whole file at path; nullopt when it cannot be read.
+std::optional<Text> ReadFile(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) {
+    return std::nullopt;
   }
-  const std::u16string units = StandardToUtf16(body);
+  Text bytes;
+  char chunk[1 << 16];
+  std::size_t got = 0;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    ReserveLarge(bytes, size > 0 ? static_cast<std::size_t>(size) : 0);
+    std::rewind(file);
+  }
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    bytes.append(chunk, got);
+  }
+  const bool ok = std::ferror(file) == 0;
+  std::fclose(file);
+  return ok ? std::optional<Text>(std::move(bytes)) : std::nullopt;
+}
+
+// Appends a code page 936 cell, a trailing carriage return as the two characters \r.
+void AppendCell(std::string_view cell, Text& out) {
+  const bool endsWithCr = !cell.empty() && cell.back() == '\r';
+  if (endsWithCr) {
+    cell.remove_suffix(1);
+  }
+  out.append(cell);
+  if (endsWithCr) {
+    out.append("\\r");
+  }
+}
+
+// Writes code page 936 text to standard output as UTF-8, converted in one piece.
+void WriteUtf8(const Text& text) {
+  bool roundTrips = false;
+  std::vector<std::uint32_t> unused;
+  std::u16string units = ToUtf16Mapped(text, roundTrips, 0, unused);
+  if (!units.empty()) {
+    units.pop_back();  // the terminating unit
+  }
   const QByteArray utf8 =
       QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()))
           .toUtf8();
   std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), stdout);
-  if (endsWithCr) {
-    std::fputs("\\r", stdout);
-  }
 }
 
 }  // namespace
@@ -37,12 +71,11 @@ int RunSearch(int argc, char** argv) {
     std::fputs("usage: quivella-probe search BANKFILE QUERY\n", stderr);
     return 2;
   }
-  std::ifstream in(argv[0], std::ios::binary);
-  if (!in) {
+  std::optional<Text> bank = ReadFile(argv[0]);
+  if (!bank) {
     std::fprintf(stderr, "quivella-probe search: cannot open %s\n", argv[0]);
     return 1;
   }
-  const Text bank{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   // The query arrives in UTF-8 and is converted as the window converts typed text.
   const QString typed = QString::fromUtf8(argv[1]);
   const Text query = QueryTextFromUtf16(
@@ -51,22 +84,29 @@ int RunSearch(int argc, char** argv) {
 
   RegexObject matcher;
   ResultListModel list;
-  const std::optional<Text> label = RunQuerySearch(matcher, bank, query, list);
+  // The matcher keeps the bank's bytes anyway: hand them over rather than copy 16 MB.
+  constexpr std::uint64_t kBankVersion = 1;
+  const Text& subject = matcher.AdoptSubject(std::move(*bank), kBankVersion);
+  const std::optional<Text> label =
+      RunQuerySearch(matcher, subject, query, list, SearchContext{kBankVersion, nullptr});
   if (!label) {
     std::puts("invalid");
     return 0;
   }
-  for (int r = 0; r < list.RowCount(); ++r) {
-    for (int c = 0; c < ResultListModel::kColumnCount; ++c) {
+  const std::shared_ptr<const ResultRows> rows = list.SharedRows();
+  Text out;
+  for (int r = 0; r < rows->Size(); ++r) {
+    for (int c = 0; c < ResultRows::kColumnCount; ++c) {
       if (c > 0) {
-        std::fputc('\t', stdout);
+        out.push_back('\t');
       }
-      PrintCell(list.CellText(r, c));
+      AppendCell(rows->Cell(r, c), out);
     }
-    std::fputc('\n', stdout);
+    out.push_back('\n');
   }
-  PrintCell(*label);
-  std::fputc('\n', stdout);
+  AppendCell(*label, out);
+  out.push_back('\n');
+  WriteUtf8(out);
   return 0;
 }
 
