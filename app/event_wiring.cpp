@@ -108,4 +108,6 @@ void OnQueryChanged() {
   }
 }
 
+void ForgetRecentSearches() { RecentSearches = SearchMemory(); }
+
 }  // namespace quivella

@@ -38,4 +38,8 @@ void ConnectEvents(MainWindow& window, const EventWiring& wiring);
 // result list and sets the count label 标签2 when the search gives a count.
 void OnQueryChanged();
 
+// Forgets the searches the query box's handler remembers (they are kept per bank text, for
+// backspace and the empty query); for measurements of searches that find nothing remembered.
+void ForgetRecentSearches();
+
 }  // namespace quivella

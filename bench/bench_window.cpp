@@ -1,50 +1,114 @@
 // The window end to end on Qt's offscreen platform: a keystroke in the query box until the
-// result list and the count label are updated and drawn.
+// result list and the count label are updated and drawn, as the running program does it (the
+// bank's version and the memory of recent searches included).
+//
+// Each query kind cycles through more queries than the memory keeps, so every keystroke is a
+// search; the empty query is prepared after the selection, as the program prepares it, so its
+// keystroke is the one the player sees after clearing the box.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <array>
+#include <string_view>
+#include <vector>
 
 #include "app/event_wiring.h"
 #include "app/main_window.h"
 #include "app/program.h"
+#include "banks/bank_selection.h"
 #include "banks/bank_state.h"
 #include "bench/bench_banks.h"
+#include "search/result_list_model.h"
 
 namespace quivella {
 namespace {
 
-// Types text into the box as key presses carrying it, as an input method delivers it.
-void Type(QLineEdit* box, const char* utf8) {
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(utf8));
+// Replaces the box's text by text in one edit, as an input method delivers a phrase.
+void Replace(QLineEdit* box, const char16_t* text) {
+  box->selectAll();
+  if (*text == u'\0') {
+    QTest::keyClick(box, Qt::Key_Delete);
+    return;
+  }
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                  QString::fromStdU16String(text));
   QCoreApplication::sendEvent(box, &press);
 }
 
-// Types one character of the query and takes it back, each keystroke followed by the
-// repaint it causes.
+struct Kind {
+  const char* name;
+  std::vector<const char16_t*> queries;
+};
+
+// One query of each kind, as in the search benchmark, and pools of real queries of each kind.
+const std::array<Kind, 10> kKinds = {{
+    {"empty", {u""}},
+    {"cjk1", {u"国"}},
+    {"cjk2", {u"中国"}},
+    {"ascii", {u"a"}},
+    {"regex", {u"[0-9]+.*年"}},
+    {"cjk1 pool", {u"国", u"的", u"是", u"中", u"大", u"人", u"年", u"名", u"什", u"哪", u"家", u"一"}},
+    {"cjk2 pool", {u"中国", u"哪个", u"什么", u"世界", u"历史", u"第一", u"哪里", u"谁是", u"最大",
+                   u"著名", u"发明", u"哪国"}},
+    {"ascii pool", {u"a", u"e", u"i", u"o", u"n", u"r", u"s", u"t", u"l", u"c", u"m", u"d"}},
+    {"regex pool", {u"[0-9]+.*年", u"第.个", u"(中|美)国", u"什么.*最", u"\\d+年", u"哪(个|里)",
+                    u"是谁?", u"最.{1,3}的", u"[一二三]个", u"发明.*是", u"(?:大)+", u"国家?"}},
+    {"backspace", {u"中国的", u"中国"}},
+}};
+
+// A keystroke that shows the rows of one query: every query searched afresh, except the empty
+// query, which the program searches once per bank, and backspace, which shows a search it
+// remembers.
 void BM_WindowKeystroke(benchmark::State& state) {
-  BankText = state.range(0) == 0 ? bench::ReadResource("kjxs.txt")
-                                 : bench::SyntheticBank(static_cast<int>(state.range(0)));
+  const int copies = static_cast<int>(state.range(0));
+  const Kind& kind = kKinds[static_cast<std::size_t>(state.range(1))];
+  BankText = copies == 0 ? bench::ReadResource("kjxs.txt") : bench::SyntheticBank(copies);
+  LastSelection.serial += 1;  // a new selection: the bank has a version of its own
   StartUpTable table;
   table.events = EventWiring{nullptr, &OnQueryChanged, nullptr};
   MainWindow& window = LoadMainWindow(table);
   QLineEdit* box = window.QueryBox();
-  Type(box, "中");
+  // As after a selection: the bank converted by a first search, the empty query searched once.
+  Replace(box, u"x");
+  Replace(box, u"");
   QCoreApplication::processEvents();
+  const bool empty = std::u16string_view(kind.queries.front()).empty();
+  const bool backspace = std::string_view(kind.name) == "backspace";
+  std::size_t next = 0;
   for (auto _ : state) {
-    Type(box, "国");
+    state.PauseTiming();
+    if (empty || backspace) {
+      Replace(box, empty ? u"x" : kind.queries.front());  // a keystroke away from the query
+    } else {
+      ForgetRecentSearches();
+    }
     window.repaint();
-    QTest::keyClick(box, Qt::Key_Backspace);
+    state.ResumeTiming();
+    if (backspace) {
+      QTest::keyClick(box, Qt::Key_Backspace);
+    } else {
+      Replace(box, kind.queries[next++ % kind.queries.size()]);
+    }
     window.repaint();
   }
-  state.SetItemsProcessed(state.iterations() * 2);  // keystrokes
-  state.SetLabel(state.range(0) == 0 ? "kjxs" : "kjxs_x" + std::to_string(state.range(0)));
+  state.counters["rows"] = window.ResultList().RowCount();
+  state.SetLabel((copies == 0 ? std::string("kjxs") : "kjxs_x" + std::to_string(copies)) + "/" +
+                 kind.name);
   delete &window;
   BankText.clear();
 }
 
-BENCHMARK(BM_WindowKeystroke)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
+void Cases(benchmark::internal::Benchmark* b) {
+  for (int copies : {0, 1000}) {
+    for (int kind = 0; kind < static_cast<int>(kKinds.size()); ++kind) {
+      b->Args({copies, kind});
+    }
+  }
+}
+
+BENCHMARK(BM_WindowKeystroke)->Apply(Cases)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quivella

@@ -319,37 +319,80 @@ class DecodeTable {
   std::vector<Entry> pairs_;
 };
 
+// Collects the UnitBlocks of a conversion, unit by unit.
+class BlockWriter {
+ public:
+  explicit BlockWriter(std::vector<UnitBlock>* blocks) : blocks_(blocks) {}
+
+  // Records a unit that starts at byte at and took two bytes or one.
+  void Unit(std::size_t at, bool twoBytes) {
+    if (inBlock_ == 0) {
+      current_.firstByte = static_cast<std::uint32_t>(at);
+    }
+    current_.twoByteUnits |= std::uint64_t{twoBytes} << inBlock_;
+    if (++inBlock_ == kUnitsPerBlock) {
+      Flush();
+    }
+  }
+  // Records two units of two bytes each, the first at byte at; the block must have room for both.
+  void TwoPairs(std::size_t at) {
+    if (inBlock_ == 0) {
+      current_.firstByte = static_cast<std::uint32_t>(at);
+    }
+    current_.twoByteUnits |= std::uint64_t{3} << inBlock_;
+    inBlock_ += 2;
+    if (inBlock_ == kUnitsPerBlock) {
+      Flush();
+    }
+  }
+  bool RoomForTwo() const { return inBlock_ + 2 <= kUnitsPerBlock; }
+  // Writes out a block that has units but is not full.
+  void Finish() {
+    if (inBlock_ != 0) {
+      Flush();
+    }
+  }
+
+ private:
+  void Flush() {
+    if (blocks_ != nullptr) {
+      blocks_->push_back(current_);
+    }
+    current_ = UnitBlock();
+    inBlock_ = 0;
+  }
+
+  std::vector<UnitBlock>* blocks_;
+  UnitBlock current_;
+  std::size_t inBlock_ = 0;
+};
+
 // Decodes text (no NUL among it) through the table, appending the units to out. Returns false
 // when the text holds a sequence the table does not know (then out holds nothing useful). The
 // units go through a small buffer, so out's memory is written once, never cleared first.
 bool DecodeThroughTable(std::string_view text, std::u16string& out, bool& roundTrips,
-                        std::size_t stride, std::vector<std::uint32_t>& unitStarts) {
+                        BlockWriter& blocks) {
   const DecodeTable& table = DecodeTable::Get();
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   constexpr std::size_t kChunk = 4096;
   char16_t chunk[kChunk];
   bool allRoundTrip = true;
-  // Units until the next one whose byte offset is recorded; never reached without a stride.
-  std::size_t untilStart = stride != 0 ? 0 : SIZE_MAX;
   std::size_t at = 0;
   while (at < size) {
     std::size_t filled = 0;
     for (; filled < kChunk && at < size; ++filled) {
-      if (untilStart-- == 0) {
-        unitStarts.push_back(static_cast<std::uint32_t>(at));
-        untilStart = stride - 1;
-      }
       const unsigned char byte = bytes[at];
       if (byte < 0x80) {  // ASCII stands for itself
         chunk[filled] = static_cast<char16_t>(byte);
+        blocks.Unit(at, false);
         ++at;
         continue;
       }
-      // Chinese text is mostly two-byte characters in a row: take two at once when the unit
-      // after this one needs no start recorded, which halves the chain of dependent steps.
-      if (at + 3 < size && IsLeadByte(byte) && IsLeadByte(bytes[at + 2]) && untilStart != 0 &&
-          filled + 1 < kChunk) {
+      // Chinese text is mostly two-byte characters in a row: take two at once, which halves
+      // the chain of dependent steps.
+      if (at + 3 < size && IsLeadByte(byte) && IsLeadByte(bytes[at + 2]) && filled + 1 < kChunk &&
+          blocks.RoomForTwo()) {
         const DecodeTable::Entry& first = table.Pair(byte, bytes[at + 1]);
         const DecodeTable::Entry& second = table.Pair(bytes[at + 2], bytes[at + 3]);
         if (first.kind == DecodeTable::kUnknown || second.kind == DecodeTable::kUnknown) {
@@ -359,7 +402,7 @@ bool DecodeThroughTable(std::string_view text, std::u16string& out, bool& roundT
                         (second.kind == DecodeTable::kRoundTrip);
         chunk[filled] = first.unit;
         chunk[++filled] = second.unit;
-        --untilStart;
+        blocks.TwoPairs(at);
         at += 4;
         continue;
       }
@@ -373,10 +416,12 @@ bool DecodeThroughTable(std::string_view text, std::u16string& out, bool& roundT
       }
       allRoundTrip &= entry.kind == DecodeTable::kRoundTrip;
       chunk[filled] = entry.unit;
+      blocks.Unit(at, lead);
       at += lead ? 2u : 1u;
     }
     out.append(chunk, filled);
   }
+  blocks.Finish();
   roundTrips = allRoundTrip;
   return true;
 }
@@ -403,10 +448,12 @@ Text FromUtf16(std::u16string_view units) {
   return Encode(UpToNul(view), kQuestionMark);
 }
 
-std::u16string ToUtf16Mapped(std::string_view text, bool& roundTrips, std::size_t stride,
-                             std::vector<std::uint32_t>& unitStarts) {
+std::u16string ToUtf16Mapped(std::string_view text, bool& roundTrips,
+                             std::vector<UnitBlock>* blocks) {
   roundTrips = false;
-  unitStarts.clear();
+  if (blocks != nullptr) {
+    blocks->clear();
+  }
   const std::string_view bytes = UpToNul(text);
   std::u16string units;
   if (bytes.empty() || !IcuLength(bytes.size())) {
@@ -425,18 +472,21 @@ std::u16string ToUtf16Mapped(std::string_view text, bool& roundTrips, std::size_
   }();
   if (asciiIsItself && bytes.size() <= UINT32_MAX) {
     ReserveLarge(units, bytes.size() + 1);  // a unit per byte at most, and the terminator
-    if (stride != 0) {
-      ReserveLarge(unitStarts, bytes.size() / stride + 1);
+    if (blocks != nullptr) {
+      ReserveLarge(*blocks, bytes.size() / kUnitsPerBlock + 1);
     }
-    if (DecodeThroughTable(bytes, units, roundTrips, stride, unitStarts)) {
+    BlockWriter writer(blocks);
+    if (DecodeThroughTable(bytes, units, roundTrips, writer)) {
       units.push_back(u'\0');
-      if (!roundTrips) {
-        unitStarts.clear();
+      if (!roundTrips && blocks != nullptr) {
+        blocks->clear();
       }
       return units;
     }
     units.clear();
-    unitStarts.clear();
+    if (blocks != nullptr) {
+      blocks->clear();
+    }
   }
   // The converter, and the standard conversion back, decide.
   units = ToUtf16(text);
@@ -444,17 +494,18 @@ std::u16string ToUtf16Mapped(std::string_view text, bool& roundTrips, std::size_
   roundTrips = bytes.size() <= UINT32_MAX && StandardFromUtf16(body) == bytes;
   if (roundTrips) {
     // Each unit came from one character, two bytes long when it starts with a lead byte.
+    BlockWriter writer(blocks);
     std::size_t at = 0;
     for (std::size_t unit = 0; unit < body.size() && at < bytes.size(); ++unit) {
-      if (stride != 0 && unit % stride == 0) {
-        unitStarts.push_back(static_cast<std::uint32_t>(at));
-      }
-      at += IsLeadByte(static_cast<unsigned char>(bytes[at])) ? 2u : 1u;
+      const bool twoBytes = IsLeadByte(static_cast<unsigned char>(bytes[at]));
+      writer.Unit(at, twoBytes);
+      at += twoBytes ? 2u : 1u;
     }
+    writer.Finish();
     roundTrips = at == bytes.size();
   }
-  if (!roundTrips) {
-    unitStarts.clear();
+  if (!roundTrips && blocks != nullptr) {
+    blocks->clear();
   }
   return units;
 }

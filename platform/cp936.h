@@ -37,14 +37,22 @@ void ProbeConverter(const char* name);
 // string. The text ends at its first NUL byte.
 std::u16string ToUtf16(std::string_view text);
 
+// Where a run of 64 units of a conversion starts among the bytes it came from, and which of
+// them came from two bytes: with it the byte offset of any unit is a count of bits.
+struct UnitBlock {
+  std::uint32_t firstByte = 0;
+  std::uint64_t twoByteUnits = 0;  // bit k: unit k of the block came from two bytes
+};
+inline constexpr std::size_t kUnitsPerBlock = 64;
+
 // Converts text as ToUtf16 does, and tells in roundTrips whether the standard conversion of the
 // units (StandardFromUtf16, without the terminating unit) gives back exactly the bytes up to the
-// first NUL: then every unit came from one character of one or two bytes. When it does and
-// stride is not 0, unitStarts receives the byte offsets at which units 0, stride, 2 * stride ...
-// start. A text of well-formed characters is read through a table taken from the converter once,
-// which is several times faster than the converter itself; anything else goes through it.
-std::u16string ToUtf16Mapped(std::string_view text, bool& roundTrips, std::size_t stride,
-                             std::vector<std::uint32_t>& unitStarts);
+// first NUL: then every unit came from one character of one or two bytes. When it does, blocks
+// (when given) receives a UnitBlock for every 64 units, the last one perhaps shorter. A text of
+// well-formed characters is read through a table taken from the converter once, which is
+// several times faster than the converter itself; anything else goes through it.
+std::u16string ToUtf16Mapped(std::string_view text, bool& roundTrips,
+                             std::vector<UnitBlock>* blocks);
 
 // Converts UTF-16 units to code page 936, composing a base character and a following
 // non-spacing mark into its precomposed form first. The result ends before the first NUL.

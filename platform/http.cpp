@@ -1,7 +1,14 @@
-// HttpGet over libcurl.
+// HttpGet over libcurl, which is loaded when the first request is made.
+//
+// The program asks for the time page at start, so it loads libcurl at once anyway; a process
+// that makes no request (the developer's search tool, most tests) no longer pays for loading it
+// and the thirty libraries it needs. The package names libcurl4 among its dependencies itself.
 #include "platform/http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
+
+#include <cstring>
 
 #include <limits>
 #include <memory>
@@ -15,19 +22,54 @@ constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows N
 // curl's own default since 8.3; older versions follow without end, bounded only by the time.
 constexpr long kMaxRedirects = 30;
 
-// Initialises libcurl once per process; curl_global_init must not run twice at once.
-bool EnsureCurl() {
+// The libcurl functions the request uses.
+struct CurlApi {
+  decltype(&curl_global_init) globalInit = nullptr;
+  decltype(&curl_easy_init) easyInit = nullptr;
+  decltype(&curl_easy_setopt) setopt = nullptr;
+  decltype(&curl_easy_perform) perform = nullptr;
+  decltype(&curl_easy_cleanup) cleanup = nullptr;
+  decltype(&curl_slist_append) slistAppend = nullptr;
+  decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+};
+
+// Looks up name in library as a function of type F; false when it is missing.
+template <typename F>
+bool Resolve(void* library, const char* name, F& function) {
+  void* symbol = ::dlsym(library, name);
+  if (symbol == nullptr) {
+    return false;
+  }
+  static_assert(sizeof(function) == sizeof(symbol));
+  std::memcpy(&function, &symbol, sizeof(function));
+  return true;
+}
+
+// Loads libcurl and initialises it, once per process (curl_global_init must not run twice at
+// once); nullptr when it cannot be had, which makes every request fail.
+const CurlApi* Curl() {
   static std::once_flag once;
+  static CurlApi api;
   static bool ready = false;
-  std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-  return ready;
+  std::call_once(once, [] {
+    void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    ready = library != nullptr && Resolve(library, "curl_global_init", api.globalInit) &&
+            Resolve(library, "curl_easy_init", api.easyInit) &&
+            Resolve(library, "curl_easy_setopt", api.setopt) &&
+            Resolve(library, "curl_easy_perform", api.perform) &&
+            Resolve(library, "curl_easy_cleanup", api.cleanup) &&
+            Resolve(library, "curl_slist_append", api.slistAppend) &&
+            Resolve(library, "curl_slist_free_all", api.slistFreeAll) &&
+            api.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  });
+  return ready ? &api : nullptr;
 }
 
 struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  void operator()(CURL* easy) const { Curl()->cleanup(easy); }
 };
 struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { Curl()->slistFreeAll(list); }
 };
 
 // Gives a time bound in libcurl's milliseconds, or nothing when it bounds nothing: libcurl reads
@@ -62,18 +104,19 @@ std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user)
 std::optional<Bytes> HttpGet(std::string_view url, const HttpLimits& limits) {
   const std::optional<long> connectMs = TimeoutMs(limits.connect);
   const std::optional<long> totalMs = TimeoutMs(limits.total);
-  if (!connectMs || !totalMs || !EnsureCurl()) {
+  const CurlApi* curl = Curl();
+  if (!connectMs || !totalMs || curl == nullptr) {
     return std::nullopt;
   }
-  const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  const std::unique_ptr<CURL, EasyDeleter> easy(curl->easyInit());
   if (!easy) {
     return std::nullopt;
   }
   curl_slist* headers = nullptr;
   for (const char* header : {"Accept: */*", "Cache-Control: no-cache", "Pragma: no-cache"}) {
-    curl_slist* grown = curl_slist_append(headers, header);
+    curl_slist* grown = curl->slistAppend(headers, header);
     if (grown == nullptr) {
-      curl_slist_free_all(headers);
+      curl->slistFreeAll(headers);
       return std::nullopt;
     }
     headers = grown;
@@ -87,30 +130,30 @@ std::optional<Bytes> HttpGet(std::string_view url, const HttpLimits& limits) {
   // Every option must take, or no request is made: an option libcurl refused would leave the
   // request open to other protocols, through a proxy, unbounded in time or in size.
   const bool configured =
-      curl_easy_setopt(handle, CURLOPT_URL, address.c_str()) == CURLE_OK &&
-      curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L) == CURLE_OK &&
-      curl_easy_setopt(handle, CURLOPT_HTTP_VERSION,
+      curl->setopt(handle, CURLOPT_URL, address.c_str()) == CURLE_OK &&
+      curl->setopt(handle, CURLOPT_HTTPGET, 1L) == CURLE_OK &&
+      curl->setopt(handle, CURLOPT_HTTP_VERSION,
                        static_cast<long>(CURL_HTTP_VERSION_1_0)) == CURLE_OK &&
-      curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
-      curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get()) == CURLE_OK &&
-      curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-      curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
-      curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-      curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+      curl->setopt(handle, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
+      curl->setopt(handle, CURLOPT_HTTPHEADER, headerList.get()) == CURLE_OK &&
+      curl->setopt(handle, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+      curl->setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
+      curl->setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+      curl->setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
       // An empty proxy name turns off the proxy variables of the environment.
-      curl_easy_setopt(handle, CURLOPT_PROXY, "") == CURLE_OK &&
-      curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, *connectMs) == CURLE_OK &&
-      curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, *totalMs) == CURLE_OK &&
+      curl->setopt(handle, CURLOPT_PROXY, "") == CURLE_OK &&
+      curl->setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, *connectMs) == CURLE_OK &&
+      curl->setopt(handle, CURLOPT_TIMEOUT_MS, *totalMs) == CURLE_OK &&
       // Time-outs by signal would disturb the window's thread; the resolver runs in its own
       // thread.
-      curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-      curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Collect) == CURLE_OK &&
-      curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
+      curl->setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+      curl->setopt(handle, CURLOPT_WRITEFUNCTION, &Collect) == CURLE_OK &&
+      curl->setopt(handle, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
   if (!configured) {
     return std::nullopt;
   }
 
-  const CURLcode result = curl_easy_perform(handle);
+  const CURLcode result = curl->perform(handle);
   if (result != CURLE_OK && sink.body.empty()) {
     return std::nullopt;
   }

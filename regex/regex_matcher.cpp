@@ -344,7 +344,8 @@ const CompiledPattern::DenseCode& CompiledPattern::Dense() const {
 }
 
 MatchStatus CompiledPattern::FindAll(std::u16string_view subject, bool global, MatchList& out,
-                                     std::chrono::steady_clock::duration budget) const {
+                                     std::chrono::steady_clock::duration budget,
+                                     const MatchRegions* regions) const {
   out.groupCount_ = groupCount_;
   out.count_ = 0;
   out.offsets_.clear();
@@ -364,21 +365,35 @@ MatchStatus CompiledPattern::FindAll(std::u16string_view subject, bool global, M
   // the rest of this search runs on the densely checked pattern.
   bool quick = !denseOnly_;
   while (start <= length) {
+    // The subject as this call sees it: all of it, or up to the end of the next region.
+    std::u16string_view visible = subject;
+    if (regions != nullptr) {
+      const std::optional<MatchRegions::Region> region = regions->Next(subject, start);
+      if (!region || region->begin > length) {
+        break;
+      }
+      start = region->begin;
+      visible = subject.substr(0, std::max(region->begin, std::min(region->end, length)));
+    }
     int rc = 0;
     if (quick) {
-      rc = search.Match(code_.get(), jit_, /*quick=*/true, subject, start, data);
+      rc = search.Match(code_.get(), jit_, /*quick=*/true, visible, start, data);
       quick = !IsLimit(rc) || rc == PCRE2_ERROR_CALLOUT;
     }
     if (!quick) {
       const DenseCode& dense = Dense();
       const pcre2_code* code = dense.code ? dense.code.get() : code_.get();
       const bool jit = dense.code ? dense.jit : jit_;
-      rc = search.Match(code, jit, /*quick=*/false, subject, start, data);
+      rc = search.Match(code, jit, /*quick=*/false, visible, start, data);
       if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
-        rc = search.Match(code, /*jit=*/false, /*quick=*/false, subject, start, data);
+        rc = search.Match(code, /*jit=*/false, /*quick=*/false, visible, start, data);
       }
     }
     if (rc == PCRE2_ERROR_NOMATCH) {
+      if (regions != nullptr && visible.size() < length) {
+        start = visible.size();  // nothing in this region: on to the next
+        continue;
+      }
       break;
     }
     if (rc < 0) {

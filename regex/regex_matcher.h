@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,23 @@ class MatchList {
   std::vector<std::int32_t> offsets_;
 };
 
+// Where the matches of a pattern can lie, as its caller knows from the pattern's shape: from
+// any position, the next stretch of the subject in which a match may start and then also ends.
+// FindAll tries the pattern only inside these stretches, each as if the subject ended with it
+// (what comes before stays visible to lookbehinds). A caller that names a stretch too narrow
+// loses matches; FindAll cannot tell.
+class MatchRegions {
+ public:
+  struct Region {
+    std::size_t begin;
+    std::size_t end;
+  };
+  virtual ~MatchRegions() = default;
+  // Returns the first region with begin at or after from, or nothing when no match starts
+  // at or after from.
+  virtual std::optional<Region> Next(std::u16string_view subject, std::size_t from) const = 0;
+};
+
 class CompiledPattern {
  public:
   struct CodeDeleter {
@@ -115,9 +133,10 @@ class CompiledPattern {
 
   // Finds the matches of the pattern in subject: every one with global, else the first.
   // Each search resumes where the last match ended, one unit further after an empty match.
-  // On any status but kOk, out holds nothing useful.
+  // With regions, only inside them. On any status but kOk, out holds nothing useful.
   MatchStatus FindAll(std::u16string_view subject, bool global, MatchList& out,
-                      std::chrono::steady_clock::duration budget = kFindAllBudget) const;
+                      std::chrono::steady_clock::duration budget = kFindAllBudget,
+                      const MatchRegions* regions = nullptr) const;
 
  private:
   struct DenseCode {

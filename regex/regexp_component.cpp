@@ -186,7 +186,8 @@ CompileOutcome RegExp::Compile() const {
 }
 
 std::optional<MatchCollection> RegExp::Execute(std::shared_ptr<const std::u16string> subject,
-                                               std::size_t length) const {
+                                               std::size_t length,
+                                               const MatchRegions* regions) const {
   const CompileOutcome compiled = Compile();
   if (!compiled.pattern) {
     return std::nullopt;
@@ -194,7 +195,8 @@ std::optional<MatchCollection> RegExp::Execute(std::shared_ptr<const std::u16str
   auto data = std::make_shared<MatchData>();
   data->subject = subject ? std::move(subject) : std::make_shared<const std::u16string>();
   const std::u16string_view units = std::u16string_view(*data->subject).substr(0, length);
-  if (compiled.pattern->FindAll(units, global_, data->matches) != MatchStatus::kOk) {
+  if (compiled.pattern->FindAll(units, global_, data->matches, kFindAllBudget, regions) !=
+      MatchStatus::kOk) {
     return std::nullopt;
   }
   return MatchCollection(std::move(data));

@@ -25,6 +25,7 @@ int ApartmentDepth();
 struct MatchData;      // the offsets of every match of one Execute, shared by its views
 struct ParsedPattern;  // a syntax tree (regex_syntax.h)
 struct CompileOutcome;  // a compiled pattern or the reason it was rejected (regex_matcher.h)
+class MatchRegions;     // where a pattern's matches can lie (regex_matcher.h)
 
 // The capturing groups of one match, counted from 0.
 class SubMatchCollection {
@@ -99,10 +100,11 @@ class RegExp {
   }
 
   // Runs the pattern over the first length units of *subject (all of them by default),
-  // keeping a reference to the subject. nullopt when the pattern is rejected or a limit
-  // was hit.
+  // keeping a reference to the subject; with regions, only where they say matches can lie
+  // (regex_matcher.h). nullopt when the pattern is rejected or a limit was hit.
   std::optional<MatchCollection> Execute(std::shared_ptr<const std::u16string> subject,
-                                         std::size_t length = std::u16string::npos) const;
+                                         std::size_t length = std::u16string::npos,
+                                         const MatchRegions* regions = nullptr) const;
   std::optional<MatchCollection> Execute(std::u16string subject) const;
 
   // Replaces every match (Global) or the first with replacement, which may use $1..$99,

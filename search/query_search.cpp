@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/cp936.h"
+#include "regex/regex_matcher.h"
 #include "regex/regex_parser.h"
 
 namespace quivella {
@@ -35,87 +36,112 @@ constexpr std::string_view kRowsSuffix = " \xCC\xF5";  // " 条"
 // buffer, so the set stays right when the buffer grows and moves.
 class ListedQuestions {
  public:
-  explicit ListedQuestions(const std::string& bytes) : bytes_(bytes) {}
+  // Makes room for about questions questions, each with one "?". The storage is the thread's,
+  // kept from search to search, so a search writes into memory it has used before.
+  ListedQuestions(const std::string& bytes, std::size_t questions)
+      : bytes_(bytes), store_(ThreadStore()) {
+    std::size_t size = 64;  // a power of two, at least twice the questions
+    while (size < 2 * questions) {
+      size *= 2;
+    }
+    store_.table.assign(size, 0);
+    store_.parts.clear();
+    store_.questions.clear();
+  }
+  ListedQuestions(const ListedQuestions&) = delete;
+  ListedQuestions& operator=(const ListedQuestions&) = delete;
 
   // Tells whether a listed question begins with question, byte for byte.
   bool AnyBeginsWith(std::string_view question) const {
     if (question.empty() || question.back() != '?') {
       return AnyBeginsWithSlowly(question);  // not a question of the search pattern
     }
-    return Find(question, Hash(question)) != nullptr;
+    return Find(question, Hash(question));
   }
 
   // Adds the question at bytes[offset, offset + length).
   void Add(std::size_t offset, std::size_t length) {
-    questions_.push_back({offset, length});
+    store_.questions.push_back({offset, length});
     const std::string_view question = std::string_view(bytes_).substr(offset, length);
     for (std::size_t end = question.find('?'); end != std::string_view::npos;
          end = question.find('?', end + 1)) {
       const std::string_view part = question.substr(0, end + 1);
-      const std::size_t hash = Hash(part);
-      if (Find(part, hash) == nullptr) {
-        Insert({hash, offset, end + 1});
+      const std::uint64_t hash = Hash(part);
+      if (!Find(part, hash)) {
+        store_.parts.push_back({offset, end + 1});
+        Insert(hash, store_.parts.size());
       }
     }
   }
 
  private:
   struct Part {
-    std::size_t hash = 0;
-    std::size_t offset = 0;
-    std::size_t length = 0;  // 0 marks a free slot: a part holds at least its "?"
+    std::size_t offset;
+    std::size_t length;
+  };
+  // A slot is free (0), or holds the upper half of a part's hash and the part's number from 1.
+  struct Store {
+    std::vector<std::uint64_t> table;
+    std::vector<Part> parts;
+    std::vector<Part> questions;  // for the slow test only
   };
 
-  static std::size_t Hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+  static Store& ThreadStore() {
+    thread_local Store store;
+    return store;
+  }
+
+  static std::uint64_t Hash(std::string_view text) {
+    return std::hash<std::string_view>{}(text);
+  }
+  static std::uint64_t Tag(std::uint64_t hash) { return hash >> 32 << 32; }
 
   std::string_view View(const Part& part) const {
     return std::string_view(bytes_).substr(part.offset, part.length);
   }
 
-  const Part* Find(std::string_view text, std::size_t hash) const {
-    if (slots_.empty()) {
-      return nullptr;
-    }
-    const std::size_t mask = slots_.size() - 1;
+  bool Find(std::string_view text, std::uint64_t hash) const {
+    const std::size_t mask = store_.table.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      const Part& slot = slots_[i];
-      if (slot.length == 0) {
-        return nullptr;
+      const std::uint64_t slot = store_.table[i];
+      if (slot == 0) {
+        return false;
       }
-      if (slot.hash == hash && View(slot) == text) {
-        return &slot;
+      if ((slot & ~std::uint64_t{0xFFFFFFFF}) == Tag(hash) &&
+          View(store_.parts[(slot & 0xFFFFFFFF) - 1]) == text) {
+        return true;
       }
     }
   }
 
-  void Insert(const Part& part) {
-    if (2 * (used_ + 1) > slots_.size()) {
+  void Insert(std::uint64_t hash, std::size_t number) {
+    if (2 * store_.parts.size() > store_.table.size()) {
       Grow();
     }
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = part.hash & mask;
-    while (slots_[i].length != 0) {
+    Place(Tag(hash) | number, hash);
+  }
+
+  void Place(std::uint64_t slot, std::uint64_t hash) {
+    const std::size_t mask = store_.table.size() - 1;
+    std::size_t i = hash & mask;
+    while (store_.table[i] != 0) {
       i = (i + 1) & mask;
     }
-    slots_[i] = part;
-    ++used_;
+    store_.table[i] = slot;
   }
 
   // Doubles the table, keeping it at most half full so probes stay short.
   void Grow() {
-    std::vector<Part> old = std::exchange(slots_, std::vector<Part>(std::max<std::size_t>(
-                                                        64, slots_.size() * 2)));
-    used_ = 0;
-    for (const Part& part : old) {
-      if (part.length != 0) {
-        Insert(part);
-      }
+    store_.table.assign(store_.table.size() * 2, 0);
+    for (std::size_t k = 0; k < store_.parts.size(); ++k) {
+      const std::uint64_t hash = Hash(View(store_.parts[k]));
+      Place(Tag(hash) | (k + 1), hash);
     }
   }
 
   bool AnyBeginsWithSlowly(std::string_view question) const {
-    for (const auto& [offset, length] : questions_) {
-      if (std::string_view(bytes_).substr(offset, length).starts_with(question)) {
+    for (const Part& listed : store_.questions) {
+      if (View(listed).starts_with(question)) {
         return true;
       }
     }
@@ -123,9 +149,29 @@ class ListedQuestions {
   }
 
   const std::string& bytes_;
-  std::vector<std::pair<std::size_t, std::size_t>> questions_;  // for the slow test only
-  std::vector<Part> slots_;
-  std::size_t used_ = 0;
+  Store& store_;
+};
+
+// The lines that hold a literal: where the search pattern's matches lie when its query cannot
+// take a line feed. Such a match starts at a line start (its .* takes whatever comes before the
+// query) and ends with the line's line feed, and every match holds the literal.
+class LinesHolding : public regex::MatchRegions {
+ public:
+  explicit LinesHolding(const regex::Literal& literal) : literal_(literal) {}
+
+  std::optional<Region> Next(std::u16string_view subject, std::size_t from) const override {
+    const std::size_t at = regex::FindLiteral(subject, literal_, from);
+    if (at == std::u16string_view::npos) {
+      return std::nullopt;
+    }
+    const std::size_t lineFeed = subject.rfind(u'\n', at);
+    const std::size_t begin = lineFeed == std::u16string_view::npos ? 0 : lineFeed + 1;
+    const std::size_t end = subject.find(u'\n', at);
+    return Region{std::max(begin, from), end == std::u16string_view::npos ? subject.size() : end + 1};
+  }
+
+ private:
+  const regex::Literal& literal_;
 };
 
 // Returns a node of kind with children.
@@ -185,6 +231,10 @@ std::optional<SearchPattern> BuildSearchPattern(const Text& queryText) {
     return std::nullopt;
   }
   const int queryGroups = parsed.pattern->groupCount;
+  std::optional<regex::Literal> lineLiteral;
+  if (!regex::CanMatchLineFeed(parsed.pattern->root)) {
+    lineLiteral = regex::RequiredLiteral(parsed.pattern->root, /*ignoreCase=*/true);
+  }
   regex::ShiftGroups(parsed.pattern->root, 1);  // behind the question group
 
   std::vector<regex::Node> question;
@@ -202,6 +252,7 @@ std::optional<SearchPattern> BuildSearchPattern(const Text& queryText) {
   tree->groupCount = pattern.answerGroup;
   tree->hasBackReference = parsed.pattern->hasBackReference;
   pattern.tree = std::move(tree);
+  pattern.lineLiteral = std::move(lineLiteral);
   pattern.text.reserve(kPatternHead.size() + query.size() + kPatternTail.size());
   pattern.text.append(kPatternHead).append(query).append(kPatternTail);
   return pattern;
@@ -253,8 +304,12 @@ std::optional<Text> RunQuerySearch(RegexObject& matcher, const Text& bankText,
     }
   }
   const std::optional<SearchPattern> pattern = BuildSearchPattern(queryText);
-  if (!pattern ||
-      !matcher.CreateBuilt(pattern->text, pattern->tree, bankText, context.bankVersion)) {
+  std::optional<LinesHolding> lines;
+  if (pattern && pattern->lineLiteral && context.skipLinesWithoutLiteral) {
+    lines.emplace(*pattern->lineLiteral);
+  }
+  if (!pattern || !matcher.CreateBuilt(pattern->text, pattern->tree, bankText, context.bankVersion,
+                                       lines ? &*lines : nullptr)) {
     list.DeleteAllRows();
     return std::nullopt;
   }
@@ -262,8 +317,12 @@ std::optional<Text> RunQuerySearch(RegexObject& matcher, const Text& bankText,
   // Each row is written straight into the rows' buffer: number, question, then, once the
   // question has proved new, the answer.
   ResultRows rows = list.TakeSpareRows();
+  // Matches never overlap, so their texts take at most the bank's bytes; numbers take a few more.
+  constexpr std::size_t kNumberBytes = 12;
+  rows.Reserve(static_cast<std::size_t>(std::max(count, 0)),
+               bankText.size() + kNumberBytes * static_cast<std::size_t>(std::max(count, 0)));
   std::string& bytes = rows.Buffer();
-  ListedQuestions listed(bytes);
+  ListedQuestions listed(bytes, static_cast<std::size_t>(std::max(count, 0)));
   char number[16];
   for (int i = 1; i <= count; ++i) {
     rows.BeginRow();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "regex/regex_literal.h"
 #include "regex/regex_syntax.h"
 #include "search/regex_object.h"
 #include "search/result_list_model.h"
@@ -27,6 +28,10 @@ struct SearchPattern {
   std::u16string text;  // "(.*(?:" + query + ").*\?)(.*)\n", what the pattern is shown as
   std::shared_ptr<const regex::ParsedPattern> tree;
   int answerGroup = 2;  // the last group
+  // Literal text that every line with a match holds, when the query cannot take a line feed:
+  // a match then lies within one line, from its start to its line feed, and only the lines
+  // that hold the literal need the pattern run over them. Nothing when no such text is known.
+  std::optional<regex::Literal> lineLiteral;
 };
 
 // Builds the search pattern for queryText; nullopt when the query is not a valid pattern.
@@ -66,6 +71,9 @@ struct SearchContext {
   // compared byte for byte at every search and remembered searches stay valid.
   std::uint64_t bankVersion = 0;
   SearchMemory* memory = nullptr;  // used when bankVersion is not 0
+  // Runs the pattern only over the lines that hold the query's literal (SearchPattern); off
+  // only to compare with a search of the whole text.
+  bool skipLinesWithoutLiteral = true;
 };
 
 // Searches bankText for the lines whose question holds a match of the query (a regular

@@ -62,7 +62,8 @@ regex::RegExp& RegexObject::NewComponent(bool caseSensitive, bool multiLine, boo
   return *regExp;
 }
 
-bool RegexObject::Execute(const Text& subjectText, std::uint64_t version) {
+bool RegexObject::Execute(const Text& subjectText, std::uint64_t version,
+                          const regex::MatchRegions* regions) {
   // The UTF-16 form depends only on the subject's bytes: reuse it for a byte-identical text.
   const bool same = subject && subjectText.size() == subjectSource.size() &&
                     ((version != 0 && version == subjectVersion) || &subjectText == &subjectSource ||
@@ -77,7 +78,7 @@ bool RegexObject::Execute(const Text& subjectText, std::uint64_t version) {
   }
   subjectVersion = version;
   // The engine runs over the subject's characters; the terminating unit is not part of it.
-  matchCollection = regExp->Execute(subject, UnitsWithoutTerminator(*subject));
+  matchCollection = regExp->Execute(subject, UnitsWithoutTerminator(*subject), regions);
   return matchCollection.has_value();
 }
 
@@ -101,9 +102,10 @@ bool RegexObject::Create(const Text& pattern, const Text& subjectText, bool case
 
 bool RegexObject::CreateBuilt(std::u16string patternText,
                               std::shared_ptr<const regex::ParsedPattern> built,
-                              const Text& subjectText, std::uint64_t version) {
+                              const Text& subjectText, std::uint64_t version,
+                              const regex::MatchRegions* regions) {
   NewComponent(false, true, true).SetBuiltPattern(std::move(patternText), std::move(built));
-  return Execute(subjectText, version);
+  return Execute(subjectText, version, regions);
 }
 
 Text RegexObject::GetPattern() const {
@@ -154,8 +156,8 @@ void RegexObject::AppendSubMatchText(int matchIndex, int subMatchIndex, Text& ou
   if (subjectMap.Exact() && !group->empty()) {
     // The group's text is the run of subject bytes its units came from.
     const auto first = static_cast<std::size_t>(group->data() - subject->data());
-    const std::size_t begin = subjectMap.ByteOffset(subjectSource, first);
-    const std::size_t end = subjectMap.ByteOffset(subjectSource, first + group->size());
+    const std::size_t begin = subjectMap.ByteOffset(first);
+    const std::size_t end = subjectMap.ByteOffset(first + group->size());
     out.append(subjectSource, begin, end - begin);
     return;
   }

@@ -42,8 +42,10 @@ class RegexObject {
   // patterns with the same text must be the same tree). A version other than 0 promises
   // that subjectText is byte for byte the text of the last run given the same version, so the
   // 16 MB of a large bank need not be compared at every keystroke.
+  // With regions, the run looks for matches only where they say matches can lie.
   bool CreateBuilt(std::u16string patternText, std::shared_ptr<const regex::ParsedPattern> built,
-                   const Text& subjectText, std::uint64_t version = 0);
+                   const Text& subjectText, std::uint64_t version = 0,
+                   const regex::MatchRegions* regions = nullptr);
 
   // Takes subjectText as the subject of the runs that follow, converting it now, and returns the
   // text as the object holds it: a run given that text and version uses it with no copy and no
@@ -71,7 +73,8 @@ class RegexObject {
   regex::RegExp& NewComponent(bool caseSensitive, bool multiLine, bool globalSearch);
   // Converts subjectText (reusing the last conversion when the bytes are the same, or the
   // version says so), runs the component over it and keeps the match collection.
-  bool Execute(const Text& subjectText, std::uint64_t subjectVersion);
+  bool Execute(const Text& subjectText, std::uint64_t subjectVersion,
+               const regex::MatchRegions* regions = nullptr);
   // Makes subjectSource's UTF-16 form and its map.
   void ConvertSubject();
   std::optional<regex::Match> MatchAt(int matchIndex) const;

@@ -1,6 +1,8 @@
 // Compact row storage of the result list.
 #include "search/result_rows.h"
 
+#include "platform/memory.h"
+
 namespace quivella {
 namespace {
 
@@ -14,6 +16,15 @@ bool InRange(int row, int column, std::size_t rowCount) {
 void ResultRows::Clear() {
   bytes_.clear();
   rows_.clear();
+}
+
+void ResultRows::Reserve(std::size_t rows, std::size_t bytes) {
+  if (bytes_.capacity() < bytes) {
+    ReserveLarge(bytes_, bytes);
+  }
+  if (rows_.capacity() < rows) {
+    ReserveLarge(rows_, rows);
+  }
 }
 
 std::string_view ResultRows::Cell(int row, int column) const {

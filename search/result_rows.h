@@ -17,6 +17,8 @@ class ResultRows {
 
   // Removes every row, keeping the storage for reuse.
   void Clear();
+  // Makes room for rows rows of bytes bytes in all, so that filling them copies nothing twice.
+  void Reserve(std::size_t rows, std::size_t bytes);
   int Size() const { return static_cast<int>(rows_.size()); }
   // The bytes of a cell; empty out of range.
   std::string_view Cell(int row, int column) const;

@@ -1,32 +1,21 @@
 // The unit-to-byte map of a converted subject.
 #include "search/unit_byte_map.h"
 
-#include "platform/cp936.h"
+#include <bit>
 
 namespace quivella {
-namespace {
-
-// Tells how many bytes the character starting with byte b takes.
-std::size_t CharacterWidth(char b) {
-  const auto u = static_cast<unsigned char>(b);
-  return u >= 0x81 && u <= 0xFE ? 2 : 1;
-}
-
-}  // namespace
 
 UnitByteMap::UnitByteMap(std::string_view bytes, std::u16string_view units) {
-  if (bytes.size() > UINT32_MAX || StandardFromUtf16(units) != bytes) {
+  bool roundTrips = false;
+  const std::u16string converted = ToUtf16Mapped(bytes, roundTrips, &blocks_);
+  // The units must be the bytes' own conversion (without its terminating unit), and the bytes
+  // must hold no NUL.
+  const std::u16string_view body(converted.data(), converted.empty() ? 0 : converted.size() - 1);
+  exact_ = roundTrips && body == units && bytes.find('\0') == std::string_view::npos;
+  if (!exact_) {
+    blocks_.clear();
     return;
   }
-  checkpoints_.reserve(units.size() / kStride + 1);
-  std::size_t at = 0;
-  for (std::size_t unit = 0; unit < units.size(); ++unit) {
-    if (unit % kStride == 0) {
-      checkpoints_.push_back(static_cast<std::uint32_t>(at));
-    }
-    at += CharacterWidth(bytes[at]);
-  }
-  exact_ = at == bytes.size();
   unitCount_ = units.size();
   byteCount_ = bytes.size();
 }
@@ -34,7 +23,7 @@ UnitByteMap::UnitByteMap(std::string_view bytes, std::u16string_view units) {
 std::u16string UnitByteMap::Convert(std::string_view text, UnitByteMap& map) {
   map = UnitByteMap();
   bool roundTrips = false;
-  std::u16string units = ToUtf16Mapped(text, roundTrips, kStride, map.checkpoints_);
+  std::u16string units = ToUtf16Mapped(text, roundTrips, &map.blocks_);
   if (roundTrips) {
     map.exact_ = true;
     map.unitCount_ = units.empty() ? 0 : units.size() - 1;
@@ -43,16 +32,15 @@ std::u16string UnitByteMap::Convert(std::string_view text, UnitByteMap& map) {
   return units;
 }
 
-std::size_t UnitByteMap::ByteOffset(std::string_view bytes, std::size_t unit) const {
+std::size_t UnitByteMap::ByteOffset(std::size_t unit) const {
   if (unit >= unitCount_) {
     return byteCount_;  // the end of the mapped bytes, whatever follows them
   }
-  const std::size_t checkpoint = unit / kStride;
-  std::size_t at = checkpoints_[checkpoint];
-  for (std::size_t u = checkpoint * kStride; u < unit; ++u) {
-    at += CharacterWidth(bytes[at]);
-  }
-  return at;
+  const UnitBlock& block = blocks_[unit / kUnitsPerBlock];
+  const std::size_t inBlock = unit % kUnitsPerBlock;
+  // Each unit before this one in the block took one byte, and one more if it took two.
+  const std::uint64_t before = block.twoByteUnits & ((std::uint64_t{1} << inBlock) - 1);
+  return block.firstByte + inBlock + static_cast<std::size_t>(std::popcount(before));
 }
 
 }  // namespace quivella

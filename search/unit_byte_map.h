@@ -3,7 +3,8 @@
 // When a text's bytes convert to UTF-16 and back to exactly the same bytes, every character is
 // one unit and one or two bytes (two when its first byte is 0x81 to 0xFE), so the standard
 // conversion of any run of units is the run of bytes they came from. A group's text is then a
-// slice of the subject's bytes, with no conversion at all.
+// slice of the subject's bytes, with no conversion at all. The map holds, for every 64 units,
+// where the first starts and which took two bytes, so a unit's byte offset is found at once.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/cp936.h"
 
 namespace quivella {
 
@@ -27,17 +30,16 @@ class UnitByteMap {
   static std::u16string Convert(std::string_view text, UnitByteMap& map);
 
   bool Exact() const { return exact_; }
-  // The byte offset at which unit starts, among the bytes the map was made from (bytes may run
-  // on past them, as a text runs on past its first NUL). A unit at or past the end gives the
+  // The byte offset at which unit starts, among the bytes the map was made from (the text may
+  // run on past them, as a text runs on past its first NUL). A unit at or past the end gives the
   // end of the mapped bytes, never an offset beyond them.
-  std::size_t ByteOffset(std::string_view bytes, std::size_t unit) const;
+  std::size_t ByteOffset(std::size_t unit) const;
 
  private:
-  static constexpr std::size_t kStride = 16;  // units between two checkpoints
   bool exact_ = false;
   std::size_t unitCount_ = 0;
   std::size_t byteCount_ = 0;
-  std::vector<std::uint32_t> checkpoints_;  // byte offset of unit k * kStride
+  std::vector<UnitBlock> blocks_;
 };
 
 }  // namespace quivella

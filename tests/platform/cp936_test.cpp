@@ -148,24 +148,33 @@ std::string Hex(std::string_view bytes) {
 TEST(Cp936, MappedConversionAgreesWithTheConverter) {
   auto check = [](const std::string& text, const char* name) {
     bool roundTrips = false;
-    std::vector<std::uint32_t> starts;
-    const std::u16string units = ToUtf16Mapped(text, roundTrips, 3, starts);
+    std::vector<UnitBlock> blocks;
+    const std::u16string units = ToUtf16Mapped(text, roundTrips, &blocks);
     ASSERT_EQ(units, ToUtf16(text)) << name;
     const std::string_view bytes = std::string_view(text).substr(0, text.find('\0'));
     const std::u16string_view body(units.data(), units.empty() ? 0 : units.size() - 1);
     ASSERT_EQ(roundTrips, StandardFromUtf16(body) == bytes) << name << ": " << Hex(text);
     if (!roundTrips) {
-      EXPECT_TRUE(starts.empty()) << name;
+      EXPECT_TRUE(blocks.empty()) << name;
       return;
     }
-    ASSERT_EQ(starts.size(), (body.size() + 2) / 3) << name;
-    // The bytes from one start to the next convert to exactly the three units between them.
-    for (std::size_t k = 0; k < starts.size(); ++k) {
-      const std::size_t from = k == 0 ? 0 : starts[k];
-      const std::size_t to = k + 1 < starts.size() ? starts[k + 1] : bytes.size();
-      ASSERT_EQ(starts[k], from) << name;
+    ASSERT_EQ(blocks.size(), (body.size() + kUnitsPerBlock - 1) / kUnitsPerBlock) << name;
+    // Each block's units are the conversion of the bytes from its first byte to the next
+    // block's, and its bits say which of them took two bytes.
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+      const std::size_t from = blocks[k].firstByte;
+      const std::size_t to = k + 1 < blocks.size() ? blocks[k + 1].firstByte : bytes.size();
       ASSERT_LE(from, to) << name;
-      ASSERT_EQ(StandardToUtf16(bytes.substr(from, to - from)), body.substr(3 * k, 3)) << name;
+      const std::u16string_view block = body.substr(kUnitsPerBlock * k, kUnitsPerBlock);
+      ASSERT_EQ(StandardToUtf16(bytes.substr(from, to - from)), block) << name;
+      std::size_t at = from;
+      for (std::size_t u = 0; u < block.size(); ++u) {
+        const bool twoBytes = (blocks[k].twoByteUnits >> u & 1) != 0;
+        ASSERT_EQ(StandardToUtf16(bytes.substr(at, twoBytes ? 2 : 1)), block.substr(u, 1))
+            << name << " unit " << kUnitsPerBlock * k + u;
+        at += twoBytes ? 2 : 1;
+      }
+      ASSERT_EQ(at, to) << name;
     }
   };
   // Every byte alone, and every lead byte with every byte after it, in one text each.

@@ -4,19 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-#include <sstream>
 #include <vector>
 
 #include "platform/cp936.h"
 #include "regex/regex_emitter.h"
 #include "regex/regex_parser.h"
-#include "tests/support/scratch.h"
+#include "tests/search/search_test_util.h"
 
 namespace quivella {
 namespace {
-
-const Text kRows = " \xCC\xF5";  // " 条"
 
 // Entry lines end with CR LF; a banner, a line without a question mark and a last line without a
 // line end never match.
@@ -31,59 +27,6 @@ const Text kFixtureBank =
     "Who said hello?a greeting\r\n"           // match 7
     "no question mark here\r\n"
     "Last line?without a line end";
-
-struct Row {
-  Text number;
-  Text question;
-  Text answer;
-  bool operator==(const Row&) const = default;
-};
-
-std::vector<Row> RowsOf(const ResultListModel& list) {
-  std::vector<Row> rows;
-  for (int r = 0; r < list.RowCount(); ++r) {
-    rows.push_back({list.CellText(r, 0), list.CellText(r, 1), list.CellText(r, 2)});
-  }
-  return rows;
-}
-
-std::string Describe(const std::vector<Row>& rows) {
-  std::ostringstream out;
-  for (const Row& row : rows) {
-    out << row.number << "|" << row.question << "|" << row.answer << "\n";
-  }
-  return out.str();
-}
-
-// The search as the list alone would do it: every match reads the listed questions back through
-// FindRow and appends its row cell by cell.
-std::optional<Text> LiteralSearch(RegexObject& matcher, const Text& bank, const Text& query,
-                                  ResultListModel& list) {
-  list.DeleteAllRows();
-  const std::optional<SearchPattern> pattern = BuildSearchPattern(query);
-  if (!pattern || !matcher.CreateBuilt(pattern->text, pattern->tree, bank)) {
-    return std::nullopt;
-  }
-  const int count = matcher.MatchCount();
-  int r = 0;
-  for (int i = 1; i <= count; ++i) {
-    const Text q = matcher.SubMatchText(i, 1);
-    const Text a = matcher.SubMatchText(i, pattern->answerGroup);
-    if (list.FindRow(q, 0, false, 1) >= 0) {
-      continue;
-    }
-    list.AppendRow();
-    list.SetCellText(r, 0, std::to_string(i));
-    list.SetCellText(r, 1, q);
-    list.SetCellText(r, 2, a);
-    ++r;
-  }
-  return std::to_string(list.RowCount()) + kRows;
-}
-
-Text ReadBank(const char* name) {
-  return testing::FileBytes(std::string(QUIVELLA_RESOURCES_DIR) + "/" + name).value_or("");
-}
 
 TEST(QuerySearch, FixtureTable) {
   struct Case {
@@ -284,22 +227,19 @@ TEST(QuerySearch, RememberedSearchesShowWhatAFreshSearchShows) {
   EXPECT_EQ(memory.Recall(2, "a"), nullptr);  // the oldest of the recent ones is gone
 }
 
-// The indexed duplicate test against the literal FindRow loop, over random queries on both banks.
+// The indexed duplicate test and the search of the lines that hold the query's literal, against
+// the list's own FindRow loop over the whole text, on generated queries over both banks.
 TEST(QuerySearch, IndexedDuplicateTestAgreesWithFindRow) {
-  std::mt19937 rng(20150418);
   const std::vector<Text> fragments = {"", ".", "..", "a|b", "[0-9]", "\\d", "\\s", "1|2|3",
                                        "(.)\\1", "[^a-z]", "\xB5\xC4", "\xD6\xD0|\xB9\xFA",
                                        "(\xB5\xC4)|(\xCA\xC7)", "(.)(.)\\2"};
   for (const char* name : {"sjqy.txt", "kjxs.txt"}) {
     const Text bank = ReadBank(name);
     ASSERT_FALSE(bank.empty()) << name;
-    const std::u16string units = StandardToUtf16(bank);
+    QueryGenerator generator(bank, 20150418);
     std::vector<Text> queries = fragments;
-    for (int i = 0; i < 60; ++i) {
-      // A run of one to three characters taken from a random place of the bank.
-      const std::size_t at = std::uniform_int_distribution<std::size_t>(0, units.size() - 4)(rng);
-      const std::size_t len = std::uniform_int_distribution<std::size_t>(1, 3)(rng);
-      queries.push_back(QueryTextFromUtf16(units.substr(at, len)));
+    for (int i = 0; i < 80; ++i) {
+      queries.push_back(QueryTextFromUtf16(generator.Next(/*withBackReferences=*/true)));
     }
     RegexObject matcher;
     ResultListModel indexed;

@@ -21,8 +21,8 @@ TEST(UnitByteMap, SlicesEqualTheStandardConversion) {
   ASSERT_TRUE(map.Exact());
   for (std::size_t begin = 0; begin <= units.size(); ++begin) {
     for (std::size_t end = begin; end <= units.size(); ++end) {
-      const std::size_t b = map.ByteOffset(text, begin);
-      const std::size_t e = map.ByteOffset(text, end);
+      const std::size_t b = map.ByteOffset(begin);
+      const std::size_t e = map.ByteOffset(end);
       EXPECT_EQ(text.substr(b, e - b), StandardFromUtf16(units.substr(begin, end - begin)))
           << begin << ".." << end;
     }
@@ -46,25 +46,25 @@ TEST(UnitByteMap, LongTextAcrossCheckpoints) {
   for (int i = 0; i < 2000; ++i) {
     const std::size_t begin = rng() % units.size();
     const std::size_t end = begin + rng() % (units.size() - begin + 1);
-    const std::size_t b = map.ByteOffset(text, begin);
-    ASSERT_EQ(text.substr(b, map.ByteOffset(text, end) - b),
+    const std::size_t b = map.ByteOffset(begin);
+    ASSERT_EQ(text.substr(b, map.ByteOffset(end) - b),
               StandardFromUtf16(units.substr(begin, end - begin)));
   }
 }
 
 TEST(UnitByteMap, EndsWhereTheMappedBytesEnd) {
-  // Given more bytes than it mapped, the map's end is still the end of what it mapped, also
-  // when the units fill the last stretch between checkpoints exactly.
+  // A unit at or past the end gives the end of what the map mapped, whatever bytes follow
+  // (a subject runs on past its first NUL), also when the units fill their last block exactly.
+  const std::string sixtyFour(64, 'x');
   for (const std::string_view mapped : {std::string_view("abcdefghijklmnop"),
                                         std::string_view("abcdefghijklmnopq"),
                                         std::string_view("\xD6\xD0" "bcdefghijklmnop"),
-                                        std::string_view("")}) {
-    const Text bytes = Text(mapped) + std::string(1, '\0') + "SECRET";
+                                        std::string_view(sixtyFour), std::string_view("")}) {
     const std::u16string units = StandardToUtf16(mapped);
     const UnitByteMap map(mapped, units);
     ASSERT_TRUE(map.Exact()) << mapped;
-    EXPECT_EQ(map.ByteOffset(bytes, units.size()), mapped.size()) << mapped;
-    EXPECT_EQ(map.ByteOffset(bytes, units.size() + 5), mapped.size()) << mapped;
+    EXPECT_EQ(map.ByteOffset(units.size()), mapped.size()) << mapped;
+    EXPECT_EQ(map.ByteOffset(units.size() + 5), mapped.size()) << mapped;
   }
 }
 

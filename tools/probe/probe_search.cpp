@@ -50,19 +50,47 @@ void AppendCell(std::string_view cell, Text& out) {
   }
 }
 
-// Writes code page 936 text to standard output as UTF-8, converted in one piece.
-void WriteUtf8(const Text& text) {
-  bool roundTrips = false;
-  std::vector<std::uint32_t> unused;
-  std::u16string units = ToUtf16Mapped(text, roundTrips, 0, unused);
-  if (!units.empty()) {
-    units.pop_back();  // the terminating unit
+// Writes code page 936 text to standard output as UTF-8, a piece at a time, through buffers
+// that are used again for every piece.
+class Utf8Writer {
+ public:
+  ~Utf8Writer() { Flush(); }
+  Text& Pending() { return pending_; }
+  // Writes what is pending once there is enough of it; the pending text must end between rows.
+  void MaybeFlush() {
+    if (pending_.size() >= kPiece) {
+      Flush();
+    }
   }
-  const QByteArray utf8 =
-      QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()))
-          .toUtf8();
-  std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), stdout);
-}
+  void Flush() {
+    if (pending_.empty()) {
+      return;
+    }
+    bool roundTrips = false;
+    const std::u16string units = ToUtf16Mapped(pending_, roundTrips, nullptr);
+    utf8_.clear();
+    for (std::size_t i = 0; i + 1 < units.size(); ++i) {  // the last unit is the terminator
+      const char32_t unit = units[i];
+      if (unit < 0x80) {
+        utf8_.push_back(static_cast<char>(unit));
+      } else if (unit < 0x800) {
+        utf8_.push_back(static_cast<char>(0xC0 | (unit >> 6)));
+        utf8_.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+      } else {  // code page 936 holds no character beyond the BMP
+        utf8_.push_back(static_cast<char>(0xE0 | (unit >> 12)));
+        utf8_.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
+        utf8_.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+      }
+    }
+    std::fwrite(utf8_.data(), 1, utf8_.size(), stdout);
+    pending_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 1 << 16;
+  Text pending_;
+  std::string utf8_;
+};
 
 }  // namespace
 
@@ -94,7 +122,8 @@ int RunSearch(int argc, char** argv) {
     return 0;
   }
   const std::shared_ptr<const ResultRows> rows = list.SharedRows();
-  Text out;
+  Utf8Writer writer;
+  Text& out = writer.Pending();
   for (int r = 0; r < rows->Size(); ++r) {
     for (int c = 0; c < ResultRows::kColumnCount; ++c) {
       if (c > 0) {
@@ -103,10 +132,10 @@ int RunSearch(int argc, char** argv) {
       AppendCell(rows->Cell(r, c), out);
     }
     out.push_back('\n');
+    writer.MaybeFlush();
   }
   AppendCell(*label, out);
   out.push_back('\n');
-  WriteUtf8(out);
   return 0;
 }
 

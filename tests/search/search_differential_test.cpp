@@ -1,0 +1,137 @@
+// The search that runs the pattern only over the lines holding the query's literal, against the
+// search of the whole text and against the same search written in JavaScript (node), on queries
+// made from the text of both banks and of a bank a hundred times the larger one.
+//
+// The queries to node hold no back-references (its spliced pattern numbers groups from the
+// question's) and none of the few constructs where JavaScript reads text otherwise (\s is wider
+// there); the rows compared are the match numbers, questions and answers, which captures inside
+// the query never change.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "bench/bench_banks.h"
+#include "tests/search/search_test_util.h"
+#include "tools/probe/json_string.h"
+
+namespace quivella {
+namespace {
+
+constexpr int kQueries = 120;
+
+struct Bank {
+  const char* name;
+  Text bytes;
+};
+
+std::vector<Bank> Banks() {
+  return {{"sjqy.txt", ReadBank("sjqy.txt")},
+          {"kjxs.txt", ReadBank("kjxs.txt")},
+          {"100 copies of kjxs.txt", bench::SyntheticBank(100)}};
+}
+
+// Writes what the search shows, in node_search.js's format.
+std::vector<std::string> Shown(const std::optional<Text>& label, const ResultListModel& list) {
+  if (!label) {
+    return {"invalid"};
+  }
+  std::vector<std::string> lines;
+  for (const Row& row : RowsOf(list)) {
+    std::string line = row.number + "\t";
+    probe::AppendJsonString(line, StandardToUtf16(row.question));
+    line += "\t";
+    probe::AppendJsonString(line, StandardToUtf16(row.answer));
+    lines.push_back(std::move(line));
+  }
+  lines.push_back("= " + std::to_string(list.RowCount()));
+  return lines;
+}
+
+TEST(SearchDifferential, LinesWithTheLiteralAgreeWithTheWholeText) {
+  for (const Bank& bank : Banks()) {
+    ASSERT_FALSE(bank.bytes.empty()) << bank.name;
+    QueryGenerator generator(bank.bytes, 418);
+    RegexObject matcher;
+    ResultListModel skipping;
+    ResultListModel whole;
+    SearchContext everything;
+    everything.skipLinesWithoutLiteral = false;
+    for (int i = 0; i < kQueries; ++i) {
+      const Text query = QueryTextFromUtf16(generator.Next(/*withBackReferences=*/true));
+      const std::optional<Text> a = RunQuerySearch(matcher, bank.bytes, query, skipping);
+      const std::optional<Text> b = RunQuerySearch(matcher, bank.bytes, query, whole, everything);
+      ASSERT_EQ(a, b) << bank.name << " query=" << query;
+      ASSERT_EQ(RowsOf(skipping), RowsOf(whole)) << bank.name << " query=" << query;
+    }
+  }
+}
+
+TEST(SearchDifferential, AgreesWithJavaScript) {
+  if (std::system("node --version > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "node is not installed";
+  }
+  const testing::ScratchDirectory dir;
+  for (const Bank& bank : Banks()) {
+    const std::u16string units = StandardToUtf16(bank.bytes);
+    testing::PutFile(dir / "bank.txt",
+                     QString::fromStdU16String(units).toUtf8().toStdString());
+    QueryGenerator generator(bank.bytes, 936);
+    std::vector<std::u16string> queries;
+    std::vector<std::string> ours;
+    {
+      std::ofstream out(dir / "queries.jsonl");
+      RegexObject matcher;
+      ResultListModel list;
+      while (queries.size() < kQueries) {
+        const std::u16string query = generator.Next(/*withBackReferences=*/false);
+        if (query.find(u"\\s") != std::u16string::npos) {
+          continue;  // JavaScript's \s is wider
+        }
+        queries.push_back(query);
+        std::string line;
+        probe::AppendJsonString(line, query);
+        out << line << '\n';
+        const std::vector<std::string> shown =
+            Shown(RunQuerySearch(matcher, bank.bytes, QueryTextFromUtf16(query), list), list);
+        ours.insert(ours.end(), shown.begin(), shown.end());
+      }
+    }
+    ASSERT_EQ(std::system(("node \"" QUIVELLA_NODE_SEARCH "\" \"" + (dir / "bank.txt") + "\" < \"" +
+                           (dir / "queries.jsonl") + "\" > \"" + (dir / "node.txt") + "\"")
+                              .c_str()),
+              0);
+    std::vector<std::string> node;
+    std::ifstream in(dir / "node.txt");
+    for (std::string line; std::getline(in, line);) {
+      node.push_back(line);
+    }
+    // Compare query by query, so that a difference names its query.
+    std::size_t at = 0;
+    std::size_t theirs = 0;
+    for (const std::u16string& query : queries) {
+      std::vector<std::string> a;
+      std::vector<std::string> b;
+      while (at < ours.size() && (a.push_back(ours[at]), ours[at] != "invalid") &&
+             ours[at].rfind("= ", 0) != 0) {
+        ++at;
+      }
+      ++at;
+      while (theirs < node.size() && (b.push_back(node[theirs]), node[theirs] != "invalid") &&
+             node[theirs].rfind("= ", 0) != 0) {
+        ++theirs;
+      }
+      ++theirs;
+      ASSERT_EQ(a, b) << bank.name << " query=" << QString::fromStdU16String(query).toStdString();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quivella

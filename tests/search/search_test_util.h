@@ -1,0 +1,140 @@
+// Helpers of the search tests: rows in a comparable form, the search as the list alone would do
+// it, the delivered banks, and a generator of queries made from a bank's own text.
+#pragma once
+
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/cp936.h"
+#include "search/query_search.h"
+#include "tests/support/scratch.h"
+
+namespace quivella {
+
+struct Row {
+  Text number;
+  Text question;
+  Text answer;
+  bool operator==(const Row&) const = default;
+};
+
+inline const Text kRows = " \xCC\xF5";  // " 条"
+
+inline std::vector<Row> RowsOf(const ResultListModel& list) {
+  std::vector<Row> rows;
+  for (int r = 0; r < list.RowCount(); ++r) {
+    rows.push_back({list.CellText(r, 0), list.CellText(r, 1), list.CellText(r, 2)});
+  }
+  return rows;
+}
+
+inline std::string Describe(const std::vector<Row>& rows) {
+  std::ostringstream out;
+  for (const Row& row : rows) {
+    out << row.number << "|" << row.question << "|" << row.answer << "\n";
+  }
+  return out.str();
+}
+
+// The search as the list alone would do it, over the whole text: every match reads the listed
+// questions back through FindRow and appends its row cell by cell.
+inline std::optional<Text> LiteralSearch(RegexObject& matcher, const Text& bank, const Text& query,
+                                         ResultListModel& list) {
+  list.DeleteAllRows();
+  const std::optional<SearchPattern> pattern = BuildSearchPattern(query);
+  if (!pattern || !matcher.CreateBuilt(pattern->text, pattern->tree, bank)) {
+    return std::nullopt;
+  }
+  const int count = matcher.MatchCount();
+  int r = 0;
+  for (int i = 1; i <= count; ++i) {
+    const Text q = matcher.SubMatchText(i, 1);
+    const Text a = matcher.SubMatchText(i, pattern->answerGroup);
+    if (list.FindRow(q, 0, false, 1) >= 0) {
+      continue;
+    }
+    list.AppendRow();
+    list.SetCellText(r, 0, std::to_string(i));
+    list.SetCellText(r, 1, q);
+    list.SetCellText(r, 2, a);
+    ++r;
+  }
+  return std::to_string(list.RowCount()) + kRows;
+}
+
+inline Text ReadBank(const char* name) {
+  return testing::FileBytes(std::string(QUIVELLA_RESOURCES_DIR) + "/" + name).value_or("");
+}
+
+// Writes queries from runs of a bank's own text, plain and inside the dialect's constructs, so
+// that most of them match some lines and hold a literal the search can look for.
+class QueryGenerator {
+ public:
+  QueryGenerator(const Text& bank, std::uint32_t seed)
+      : units_(StandardToUtf16(bank)), rng_(seed) {}
+
+  // Returns a query; withBackReferences lets it refer to its own groups.
+  std::u16string Next(bool withBackReferences) {
+    const std::u16string a = Piece();
+    const std::u16string b = Piece();
+    switch (Below(withBackReferences ? 24 : 22)) {
+      case 0: return a;
+      case 1: return a + b;
+      case 2: return a + u"." + b;
+      case 3: return a + u".*" + b;
+      case 4: return u"(" + a + u")|" + b;
+      case 5: return a + u"|" + b;
+      case 6: return u"(?:" + a + u")+";
+      case 7: return a + u"[0-9]*";
+      case 8: return a + u"\\d?";
+      case 9: return u"[^a]" + a;  // a negated class can take a line feed
+      case 10: return a + u"\\b";
+      case 11: return u"^" + a;
+      case 12: return a + u"(?=" + b + u")";
+      case 13: return a + u"(?!" + b + u")";
+      case 14: return u"(" + a + u")(" + b + u")?";
+      case 15: return u"(" + a + u"|)+" + b;  // a repeat that can match empty
+      case 16: return a + u"\\s";             // white space can be a line feed
+      case 17: return u".";
+      case 18: return u"";
+      case 19: return u"[" + a.substr(0, 1) + u"]" + b;
+      case 20: return a + u"$";
+      case 21: return u"(?:" + a + u"){1,2}" + b;
+      case 22: return u"(" + a + u").*\\1";
+      default: return u"(" + a + u")" + b + u"\\1?";
+    }
+  }
+
+ private:
+  int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+  // Returns a run of one to three units of the bank without a line end or a question mark,
+  // with ASCII punctuation escaped so that it stands for itself.
+  std::u16string Piece() {
+    for (;;) {
+      const auto at = static_cast<std::size_t>(Below(static_cast<int>(units_.size() - 3)));
+      const std::u16string run = units_.substr(at, static_cast<std::size_t>(1 + Below(3)));
+      if (run.find_first_of(u"\r\n?") != std::u16string::npos) {
+        continue;
+      }
+      std::u16string out;
+      for (const char16_t unit : run) {
+        const bool punctuation = unit < 0x80 && !(unit >= u'0' && unit <= u'9') &&
+                                 !(unit >= u'A' && unit <= u'Z') && !(unit >= u'a' && unit <= u'z');
+        if (punctuation && unit != u' ') {
+          out.push_back(u'\\');
+        }
+        out.push_back(unit);
+      }
+      return out;
+    }
+  }
+
+  std::u16string units_;
+  std::mt19937 rng_;
+};
+
+}  // namespace quivella
