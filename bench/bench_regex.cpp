@@ -25,6 +25,7 @@
 #include "platform/cp936.h"
 #include "regex/regex_matcher.h"
 #include "regex/regexp_component.h"
+#include "search/query_search.h"
 #include "search/regex_object.h"
 
 namespace {
@@ -149,6 +150,22 @@ void BM_RawPcre2JitLoop(benchmark::State& state) {
   pcre2_compile_context_free(context);
 }
 BENCHMARK(BM_RawPcre2JitLoop)->Unit(benchmark::kMillisecond);
+
+// The window's whole search for the key, rows included, on the same bank: it runs the pattern
+// only over the lines that hold the key, so it takes less than the raw loop over all of them.
+void BM_QuerySearchForTheKey(benchmark::State& state) {
+  const Bank& bank = GetBank();
+  const quivella::Text query = quivella::FromUtf16(kKey);
+  quivella::RegexObject matcher;
+  quivella::ResultListModel list;
+  const quivella::SearchContext context{1, nullptr};  // as the window: a bank version, no memory
+  quivella::RunQuerySearch(matcher, bank.text, query, list, context);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(quivella::RunQuerySearch(matcher, bank.text, query, list, context));
+  }
+  state.counters["matches"] = matcher.MatchCount();
+}
+BENCHMARK(BM_QuerySearchForTheKey)->Unit(benchmark::kMillisecond);
 
 std::string Times(std::string_view unit, int count) {
   std::string out;

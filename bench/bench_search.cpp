@@ -57,10 +57,13 @@ void BM_Keystroke(benchmark::State& state) {
   const Text typed = QueryTextFromUtf16(query.text);
   RegexObject matcher;
   ResultListModel list;
+  // As the window searches: the bank has a version, so it is not compared at every keystroke;
+  // nothing is remembered, so every keystroke searches.
+  const SearchContext context{1, nullptr};
   // The first search after a selection converts the bank; keystrokes after it reuse that.
-  RunQuerySearch(matcher, bank, typed, list);
+  RunQuerySearch(matcher, bank, typed, list, context);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(RunQuerySearch(matcher, bank, typed, list));
+    benchmark::DoNotOptimize(RunQuerySearch(matcher, bank, typed, list, context));
   }
   state.counters["rows"] = list.RowCount();
   state.counters["bytes"] = static_cast<double>(bank.size());
