@@ -13,20 +13,7 @@
 
 const fs = require('fs');
 
-function quote(text) {
-  let out = '"';
-  for (let i = 0; i < text.length; i++) {
-    const unit = text.charCodeAt(i);
-    if (unit === 0x22 || unit === 0x5c) {
-      out += '\\' + text[i];
-    } else if (unit >= 0x20 && unit < 0x7f) {
-      out += text[i];
-    } else {
-      out += '\\u' + unit.toString(16).padStart(4, '0');
-    }
-  }
-  return out + '"';
-}
+const quote = require('../support/json_quote.js');
 
 function search(bank, query) {
   let re;
