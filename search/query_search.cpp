@@ -258,10 +258,31 @@ std::optional<SearchPattern> BuildSearchPattern(const Text& queryText) {
   return pattern;
 }
 
+void SearchMemory::Forget(Search& search) {
+  if (search.rows && search.rows.use_count() == 1) {
+    spare_ = std::move(*search.rows);
+  }
+  search.rows.reset();
+}
+
+std::optional<ResultRows> SearchMemory::TakeSpareRows() {
+  std::optional<ResultRows> rows = std::exchange(spare_, std::nullopt);
+  if (rows) {
+    rows->Clear();
+  }
+  return rows;
+}
+
 void SearchMemory::SwitchTo(std::uint64_t bankVersion) {
   if (bankVersion != bankVersion_) {
     bankVersion_ = bankVersion;
+    if (empty_) {
+      Forget(*empty_);
+    }
     empty_.reset();
+    for (Search& search : recent_) {
+      Forget(search);
+    }
     recent_.clear();
   }
 }
@@ -283,12 +304,21 @@ const SearchMemory::Search* SearchMemory::Recall(std::uint64_t bankVersion, cons
 void SearchMemory::Keep(std::uint64_t bankVersion, Search search) {
   SwitchTo(bankVersion);
   if (search.query.empty()) {
+    if (empty_) {
+      Forget(*empty_);
+    }
     empty_ = std::move(search);
     return;
   }
-  std::erase_if(recent_, [&](const Search& kept) { return kept.query == search.query; });
+  for (Search& kept : recent_) {
+    if (kept.query == search.query) {
+      Forget(kept);
+    }
+  }
+  std::erase_if(recent_, [](const Search& kept) { return !kept.rows; });
   recent_.insert(recent_.begin(), std::move(search));
   if (recent_.size() > kRecent) {
+    Forget(recent_.back());
     recent_.pop_back();
   }
 }
@@ -316,7 +346,12 @@ std::optional<Text> RunQuerySearch(RegexObject& matcher, const Text& bankText,
   const int count = matcher.MatchCount();
   // Each row is written straight into the rows' buffer: number, question, then, once the
   // question has proved new, the answer.
-  ResultRows rows = list.TakeSpareRows();
+  // The storage of a search the memory forgot when there is one, else of the list's last fill.
+  std::optional<ResultRows> forgotten;
+  if (memory != nullptr) {
+    forgotten = memory->TakeSpareRows();
+  }
+  ResultRows rows = forgotten ? std::move(*forgotten) : list.TakeSpareRows();
   // Matches never overlap, so their texts take at most the bank's bytes; numbers take a few more.
   constexpr std::size_t kNumberBytes = 12;
   rows.Reserve(static_cast<std::size_t>(std::max(count, 0)),

@@ -47,7 +47,7 @@ class SearchMemory {
 
   struct Search {
     Text query;
-    std::shared_ptr<const ResultRows> rows;
+    std::shared_ptr<ResultRows> rows;
     Text label;
   };
 
@@ -56,13 +56,19 @@ class SearchMemory {
   const Search* Recall(std::uint64_t bankVersion, const Text& query);
   // Keeps a search over the bank of bankVersion.
   void Keep(std::uint64_t bankVersion, Search search);
+  // Hands out the storage of rows the memory forgot and no one else holds, to fill again, so
+  // that a search writes into memory used before; nothing when there is none.
+  std::optional<ResultRows> TakeSpareRows();
 
  private:
   void SwitchTo(std::uint64_t bankVersion);
+  // Forgets a search, keeping its rows' storage when no one else holds them.
+  void Forget(Search& search);
 
   std::uint64_t bankVersion_ = 0;
   std::optional<Search> empty_;   // the empty query's, kept as long as the bank
   std::vector<Search> recent_;    // the others, most recent first
+  std::optional<ResultRows> spare_;  // storage of a forgotten search's rows
 };
 
 // What a search may take for granted about its bank, and where it keeps its results.

@@ -19,14 +19,13 @@ QString ToQString(std::u16string_view units) {
 }  // namespace
 
 ResultListModel::ResultListModel(QObject* parent)
-    : QAbstractTableModel(parent), mine_(std::make_shared<ResultRows>()) {}
+    : QAbstractTableModel(parent), rows_(std::make_shared<ResultRows>()) {}
 
 ResultRows& ResultListModel::Own() {
-  if (!mine_ || mine_.use_count() > 1) {
-    mine_ = std::make_shared<ResultRows>(Rows());
-    borrowed_.reset();
+  if (rows_.use_count() > 1) {
+    rows_ = std::make_shared<ResultRows>(*rows_);
   }
-  return *mine_;
+  return *rows_;
 }
 
 void ResultListModel::KeepForReuse(std::shared_ptr<ResultRows> rows) {
@@ -35,20 +34,15 @@ void ResultListModel::KeepForReuse(std::shared_ptr<ResultRows> rows) {
   }
 }
 
-std::shared_ptr<const ResultRows> ResultListModel::SharedRows() const {
-  return mine_ ? std::shared_ptr<const ResultRows>(mine_) : borrowed_;
-}
-
 void ResultListModel::DeleteAllRows() {
   if (RowCount() == 0) {
     return;
   }
   beginResetModel();
-  if (!mine_ || mine_.use_count() > 1) {
-    mine_ = std::make_shared<ResultRows>();
-    borrowed_.reset();
+  if (rows_.use_count() > 1) {
+    rows_ = std::make_shared<ResultRows>();
   } else {
-    mine_->Clear();
+    rows_->Clear();
   }
   endResetModel();
 }
@@ -90,18 +84,13 @@ ResultRows ResultListModel::TakeSpareRows() {
 }
 
 void ResultListModel::ReplaceAllRows(ResultRows rows) {
-  beginResetModel();
-  std::shared_ptr<ResultRows> before = std::exchange(mine_, std::make_shared<ResultRows>(std::move(rows)));
-  borrowed_.reset();
-  endResetModel();
-  KeepForReuse(std::move(before));
+  ShowRows(std::make_shared<ResultRows>(std::move(rows)));
 }
 
-void ResultListModel::ShowRows(std::shared_ptr<const ResultRows> rows) {
+void ResultListModel::ShowRows(std::shared_ptr<ResultRows> rows) {
   beginResetModel();
-  std::shared_ptr<ResultRows> before = std::move(mine_);
-  mine_.reset();
-  borrowed_ = rows ? std::move(rows) : std::make_shared<const ResultRows>();
+  std::shared_ptr<ResultRows> before =
+      std::exchange(rows_, rows ? std::move(rows) : std::make_shared<ResultRows>());
   endResetModel();
   KeepForReuse(std::move(before));
 }

@@ -36,10 +36,11 @@ class ResultListModel : public QAbstractTableModel {
   // Replaces every row in one reset, so a view lays out and repaints once.
   void ReplaceAllRows(ResultRows rows);
   // Shows rows that others may hold too (a remembered search), in one reset and without a copy;
-  // the list operations copy them before they change anything.
-  void ShowRows(std::shared_ptr<const ResultRows> rows);
-  // The rows shown, to be remembered and shown again later.
-  std::shared_ptr<const ResultRows> SharedRows() const;
+  // the list operations copy rows that others hold before they change anything.
+  void ShowRows(std::shared_ptr<ResultRows> rows);
+  // The rows shown, to be remembered and shown again later. Whoever holds them changes them
+  // only once no one else does.
+  std::shared_ptr<ResultRows> SharedRows() const { return rows_; }
 
   // QAbstractTableModel
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -50,16 +51,14 @@ class ResultListModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
-  const ResultRows& Rows() const { return mine_ ? *mine_ : *borrowed_; }
-  // Returns the rows to change: the model's own, copied first when others hold them too.
+  const ResultRows& Rows() const { return *rows_; }
+  // Returns the rows to change, copied first when others hold them too.
   ResultRows& Own();
-  // Keeps the storage of the model's own rows for the next fill, when no one else holds them.
+  // Keeps the storage of rows for the next fill, when no one else holds them.
   void KeepForReuse(std::shared_ptr<ResultRows> rows);
 
-  // The rows shown: the model's own, or rows others hold (then mine_ is null).
-  std::shared_ptr<ResultRows> mine_;
-  std::shared_ptr<const ResultRows> borrowed_;
-  ResultRows spare_;  // the rows of the fill before, kept for their storage
+  std::shared_ptr<ResultRows> rows_;  // never null
+  ResultRows spare_;                  // the rows of the fill before, kept for their storage
 };
 
 }  // namespace quivella

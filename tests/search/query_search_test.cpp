@@ -225,6 +225,19 @@ TEST(QuerySearch, RememberedSearchesShowWhatAFreshSearchShows) {
   }
   EXPECT_NE(memory.Recall(2, ""), nullptr);
   EXPECT_EQ(memory.Recall(2, "a"), nullptr);  // the oldest of the recent ones is gone
+  // More searches than the memory keeps: later ones fill the storage of forgotten ones, and
+  // every search still kept shows what a fresh one shows.
+  const std::vector<Text> letters = {"a", "e", "h", "i", "l", "o", "r", "s", "t", "w", "c"};
+  for (const Text& query : letters) {
+    ASSERT_TRUE(RunQuerySearch(matcher, kFixtureBank, query, remembered, {3, &memory}));
+  }
+  for (std::size_t i = letters.size() - SearchMemory::kRecent; i < letters.size(); ++i) {
+    ASSERT_NE(memory.Recall(3, letters[i]), nullptr) << letters[i];
+    ASSERT_TRUE(RunQuerySearch(matcher, kFixtureBank, letters[i], remembered, {3, &memory}));
+    ASSERT_TRUE(RunQuerySearch(matcher, kFixtureBank, letters[i], fresh));
+    EXPECT_EQ(RowsOf(remembered), RowsOf(fresh)) << letters[i];
+    EXPECT_GT(fresh.RowCount(), 0) << letters[i];
+  }
 }
 
 // The indexed duplicate test and the search of the lines that hold the query's literal, against
