@@ -2,9 +2,10 @@
 // result list and the count label are updated and drawn, as the running program does it (the
 // bank's version and the memory of recent searches included).
 //
-// Each query kind cycles through more queries than the memory keeps, so every keystroke is a
-// search; the empty query is prepared after the selection, as the program prepares it, so its
-// keystroke is the one the player sees after clearing the box.
+// Every keystroke is a search: a single query is forgotten before each, and a pool holds more
+// queries than the memory keeps. The empty query is searched once after the selection, as the
+// program does, so its keystroke is the one the player sees after clearing the box; backspace
+// shows a remembered search.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include "banks/bank_selection.h"
 #include "banks/bank_state.h"
 #include "bench/bench_banks.h"
+#include "search/query_search.h"
 #include "search/result_list_model.h"
 
 namespace quivella {
@@ -81,8 +83,8 @@ void BM_WindowKeystroke(benchmark::State& state) {
     state.PauseTiming();
     if (empty || backspace) {
       Replace(box, empty ? u"x" : kind.queries.front());  // a keystroke away from the query
-    } else {
-      ForgetRecentSearches();
+    } else if (kind.queries.size() <= SearchMemory::kRecent) {
+      ForgetRecentSearches();  // a pool longer than the memory needs no help to miss it
     }
     window.repaint();
     state.ResumeTiming();

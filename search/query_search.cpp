@@ -317,7 +317,15 @@ void SearchMemory::Keep(std::uint64_t bankVersion, Search search) {
   }
   std::erase_if(recent_, [](const Search& kept) { return !kept.rows; });
   recent_.insert(recent_.begin(), std::move(search));
-  if (recent_.size() > kRecent) {
+  std::size_t bytes = 0;
+  std::size_t keep = 0;
+  // The most recent one is kept whatever its size; older ones while they fit.
+  while (keep < recent_.size() && keep < kRecent &&
+         (keep == 0 || bytes + recent_[keep].rows->Footprint() <= kMaxRecentBytes)) {
+    bytes += recent_[keep].rows->Footprint();
+    ++keep;
+  }
+  while (recent_.size() > keep) {
     Forget(recent_.back());
     recent_.pop_back();
   }

@@ -42,8 +42,10 @@ std::optional<SearchPattern> BuildSearchPattern(const Text& queryText);
 // bank, is searched once per bank text. Only searches that gave a count are kept.
 class SearchMemory {
  public:
-  // The searches kept besides the empty query, most recent first.
+  // The searches kept besides the empty query, most recent first, and the memory their rows
+  // may take: a frequent character on a very large bank lists a quarter of a million rows.
   static constexpr std::size_t kRecent = 8;
+  static constexpr std::size_t kMaxRecentBytes = std::size_t{64} << 20;
 
   struct Search {
     Text query;

@@ -20,6 +20,10 @@ class ResultRows {
   // Makes room for rows rows of bytes bytes in all, so that filling them copies nothing twice.
   void Reserve(std::size_t rows, std::size_t bytes);
   int Size() const { return static_cast<int>(rows_.size()); }
+  // The memory the rows take, in bytes.
+  std::size_t Footprint() const {
+    return bytes_.capacity() + rows_.capacity() * sizeof(Bounds);
+  }
   // The bytes of a cell; empty out of range.
   std::string_view Cell(int row, int column) const;
 
