@@ -50,8 +50,8 @@ void AppendCell(std::string_view cell, Text& out) {
   }
 }
 
-// Writes code page 936 text to standard output as UTF-8, a piece at a time, through buffers
-// that are used again for every piece.
+// Writes code page 936 text to standard output as UTF-8, a piece at a time, so that no buffer
+// grows with the whole output.
 class Utf8Writer {
  public:
   ~Utf8Writer() { Flush(); }
@@ -68,28 +68,17 @@ class Utf8Writer {
     }
     bool roundTrips = false;
     const std::u16string units = ToUtf16Mapped(pending_, roundTrips, nullptr);
-    utf8_.clear();
-    for (std::size_t i = 0; i + 1 < units.size(); ++i) {  // the last unit is the terminator
-      const char32_t unit = units[i];
-      if (unit < 0x80) {
-        utf8_.push_back(static_cast<char>(unit));
-      } else if (unit < 0x800) {
-        utf8_.push_back(static_cast<char>(0xC0 | (unit >> 6)));
-        utf8_.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-      } else {  // code page 936 holds no character beyond the BMP
-        utf8_.push_back(static_cast<char>(0xE0 | (unit >> 12)));
-        utf8_.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
-        utf8_.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-      }
-    }
-    std::fwrite(utf8_.data(), 1, utf8_.size(), stdout);
+    // The last unit is the terminator.
+    const QByteArray utf8 = QString(reinterpret_cast<const QChar*>(units.data()),
+                                    static_cast<qsizetype>(units.empty() ? 0 : units.size() - 1))
+                                .toUtf8();
+    std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), stdout);
     pending_.clear();
   }
 
  private:
   static constexpr std::size_t kPiece = 1 << 16;
   Text pending_;
-  std::string utf8_;
 };
 
 }  // namespace
