@@ -37,13 +37,14 @@ inline constexpr std::size_t MaxReadBytes = std::size_t{256} << 20;
 // regular file, owned by another user, unreadable, or longer than maxBytes.
 std::optional<Text> ReadWholeText(std::string_view path, std::size_t maxBytes = MaxReadBytes);
 
-// Removes what WriteWholeFile(path, ...) leaves behind when the process ends between creating its
-// new file and renaming it: the hidden files beside path named "." + the final name + ".XXXXXX"
-// (six letters or digits), when they are regular files of this user last modified before cutoff.
-// Links, other users' files and newer files stay; a copy of the program that is writing at this
-// moment keeps its new file. A path WriteWholeFile would refuse touches nothing. Returns how many
-// files were removed.
-std::size_t RemoveLeftoverNewFiles(std::string_view path,
+// Removes what WriteWholeFile(path, contents) leaves behind when the process ends between
+// creating its new file and renaming it: the hidden files beside path named "." + the final
+// name + ".quivella-new-XXXXXX" (six letters or digits), when they are regular files of this
+// user, last modified before cutoff, whose bytes are the start of contents. Everything else
+// stays: links, other users' files, newer files (a copy of the program writing at this moment
+// keeps its new file), and any file with other bytes, whatever its name. A path WriteWholeFile
+// would refuse touches nothing. Returns how many files were removed.
+std::size_t RemoveLeftoverNewFiles(std::string_view path, std::string_view contents,
                                    std::chrono::system_clock::time_point cutoff);
 
 // Returns text cut before the first NUL byte or the first 0x1A that begins a character.
