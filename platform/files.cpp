@@ -169,7 +169,7 @@ Text CutAtTextEnd(std::string_view bytes) {
   return Text(bytes);
 }
 
-std::optional<Text> ReadWholeText(std::string_view path, std::size_t maxBytes) {
+std::optional<Bytes> ReadWholeFile(std::string_view path, std::size_t maxBytes) {
   if (path.empty() || path.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
@@ -187,11 +187,19 @@ std::optional<Text> ReadWholeText(std::string_view path, std::size_t maxBytes) {
     return std::nullopt;
   }
   // The length at open bounds the read, so a file that grows meanwhile cannot pass the cap.
-  std::string bytes;
+  Bytes bytes;
   if (!ReadUpTo(file.Get(), static_cast<std::size_t>(status.st_size), bytes)) {
     return std::nullopt;
   }
-  return CutAtTextEnd(bytes);
+  return bytes;
+}
+
+std::optional<Text> ReadWholeText(std::string_view path, std::size_t maxBytes) {
+  std::optional<Bytes> bytes = ReadWholeFile(path, maxBytes);
+  if (!bytes) {
+    return std::nullopt;
+  }
+  return CutAtTextEnd(*bytes);
 }
 
 std::size_t RemoveLeftoverNewFiles(std::string_view path, std::string_view contents,

@@ -28,13 +28,18 @@ bool WriteWholeFile(std::string_view path, std::string_view data);
 // would no longer fit the 32-bit counts of the text conversions.
 inline constexpr std::size_t MaxReadBytes = std::size_t{256} << 20;
 
+// Returns the bytes of the file at path, as many as its length at open, as they stand.
+//
+// Gives nothing when the file cannot be read: it is missing, a symbolic link, anything but a
+// regular file, owned by another user, unreadable, or longer than maxBytes.
+std::optional<Bytes> ReadWholeFile(std::string_view path, std::size_t maxBytes = MaxReadBytes);
+
 // Returns the text of the file at path: as many bytes as its length at open, ending before the
 // first NUL byte or before the first 0x1A that begins a character (a byte of 0x80 or above begins
 // a two-byte character). Bytes are taken as they stand, CR LF included. An empty file gives the
 // empty text.
 //
-// Gives nothing when the file cannot be read: it is missing, a symbolic link, anything but a
-// regular file, owned by another user, unreadable, or longer than maxBytes.
+// Gives nothing when ReadWholeFile gives nothing.
 std::optional<Text> ReadWholeText(std::string_view path, std::size_t maxBytes = MaxReadBytes);
 
 // Removes what WriteWholeFile(path, contents) leaves behind when the process ends between
