@@ -98,11 +98,15 @@ void OnMemoryExhausted() {
   std::abort();
 }
 
-}  // namespace
+// Writes message to standard error, where a user who started the program from a terminal sees
+// it when no box can be shown.
+void WriteFatalMessage(const Text& message) {
+  std::fprintf(stderr, "quivella: %s\n", FatalMessageText(message).toUtf8().constData());
+}
 
-void SetFatalErrorBox(FatalErrorBox box) { Box = box != nullptr ? box : &ShowFatalErrorBox; }
-
-void ReportFatalError(const Text& message) {
+// Reports a fatal error with show(message) and ends the process: on the user-interface thread
+// only, once, with the dispatch closed and the exit cleanup left out.
+[[noreturn]] void Report(const Text& message, FatalErrorBox show) {
   // Only the user-interface thread may show the box or touch the shell's state; any other
   // thread ends the process as it is.
   if (std::this_thread::get_id() != UiThread.load()) {
@@ -111,13 +115,21 @@ void ReportFatalError(const Text& message) {
   // A failure while the box is being shown (memory running out again) ends at once.
   if (!Reporting.exchange(true)) {
     CloseDispatch();
-    Box(message);
+    show(message);
   }
   ExitCleanupSlot = nullptr;
   regex::ApartmentUninitialize();
   std::fflush(nullptr);
   EndFatally();
 }
+
+}  // namespace
+
+void SetFatalErrorBox(FatalErrorBox box) { Box = box != nullptr ? box : &ShowFatalErrorBox; }
+
+void ReportFatalError(const Text& message) { Report(message, Box); }
+
+void ReportFatalErrorWithoutBox(const Text& message) { Report(message, &WriteFatalMessage); }
 
 void InstallMemoryHandler() {
   UiThread.store(std::this_thread::get_id());

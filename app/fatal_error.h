@@ -24,6 +24,10 @@ void SetFatalErrorBox(FatalErrorBox box);
 // process at once, without touching the toolkit.
 [[noreturn]] void ReportFatalError(const Text& message);
 
+// Reports a fatal error as ReportFatalError does, but writes the message to standard error in
+// place of the box: for a failure that leaves no display to show a box on.
+[[noreturn]] void ReportFatalErrorWithoutBox(const Text& message);
+
 // Routes every memory request that cannot be met, on any thread, to ReportFatalError, keeping a
 // reserve that is given back first so the error box itself can be built: the new handler for
 // the program's own requests, and the terminate handler for std::bad_alloc that the toolkit

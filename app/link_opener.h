@@ -1,8 +1,6 @@
-// Opening a web address for the hyperlink: the desktop's default handler first, then the
-// program the desktop has registered for HTML documents.
-//
-// The registered program is the desktop's own answer: GIO looks it up in the mimeapps.list
-// files and the desktop entries of the XDG directories, and starts it from its desktop entry.
+// Opening a web address for the hyperlink: the desktop's default handler for the address's
+// scheme first, then the program the desktop has registered for HTML documents. Each counts
+// only when its program was started (platform/desktop.h).
 #pragma once
 
 #include <QUrl>
@@ -13,7 +11,7 @@ namespace quivella {
 class LinkOpener {
  public:
   virtual ~LinkOpener() = default;
-  // Asks the desktop to open url with its default handler; true when it reports success.
+  // Starts the desktop's default handler for url's scheme with url; true when it started.
   virtual bool OpenWithDefaultHandler(const QUrl& url) = 0;
   // Starts the program registered for HTML documents with url; true when it started.
   virtual bool OpenWithHtmlProgram(const QUrl& url) = 0;

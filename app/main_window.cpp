@@ -10,10 +10,10 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <limits>
 
 #include "app/hyperlink.h"
 #include "app/result_list_view.h"
-#include "search/query_search.h"
 #include "search/result_list_model.h"
 
 namespace quivella {
@@ -109,7 +109,10 @@ QWidget* MainWindow::BuildQueryBox(const ControlDescription& row) {
   queryBox = new QLineEdit(this);
   queryBox->setFrame(true);
   queryBox->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  queryBox->setMaxLength(kMaxQueryLength);
+  // No limit on the text: the toolkit would cut a longer paste silently (at 32767 characters
+  // unless told otherwise), and the rows of a text nobody typed would be listed. A query too
+  // long to be a pattern is invalid like any other.
+  queryBox->setMaxLength(std::numeric_limits<int>::max());
   queryBox->setFocusPolicy(Qt::StrongFocus);
   SetColour(*queryBox, QPalette::Text, row.textColor);
   SetColour(*queryBox, QPalette::Base, kWhite);

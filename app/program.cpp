@@ -47,10 +47,29 @@ void Release(Text& text) {
   }
 }
 
+// The message handler in place before the toolkit's start, restored once it has started.
+QtMessageHandler EarlierMessageHandler = nullptr;
+
+// Passes the toolkit's messages on while it starts, and turns a fatal one into the program's
+// fatal error. The toolkit ends the process with abort() (a core dump, exit code 134) when no
+// display can be opened: DISPLAY unset or naming a display where no server listens, a server
+// that refuses the connection, a session with no platform plugin for it. That is a window that
+// cannot be created; the report goes to standard error, since no box can be shown.
+void OnStartUpMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (EarlierMessageHandler != nullptr) {
+    EarlierMessageHandler(type, context, text);
+  }
+  if (type == QtFatalMsg) {
+    ReportFatalErrorWithoutBox(kWindowFailedMessage);
+  }
+}
+
 // Brings up the platform layer: memory handler, Qt application, the component apartment.
 void PlatformUp() {
   InstallMemoryHandler();
+  EarlierMessageHandler = qInstallMessageHandler(&OnStartUpMessage);
   Application = new QApplication(ArgumentCount, Arguments);
+  qInstallMessageHandler(std::exchange(EarlierMessageHandler, nullptr));
   ConfigureApplication(*Application);
   regex::ApartmentInitialize();
 }

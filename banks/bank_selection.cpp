@@ -9,6 +9,26 @@
 #include "platform/files.h"
 
 namespace quivella {
+namespace {
+
+// Returns the text of the bank file at path, or nothing when it cannot be read or holds no bank.
+// A bank has no NUL byte and at least a banner line, so a file that is empty, whose text ends
+// before its first byte, or that holds a NUL anywhere (truncated to nothing, or filled with
+// zeros by a crash of the file system) is damage, not a bank a user edited. Any other text is
+// used as it stands.
+std::optional<Text> ReadBankFile(const std::string& path) {
+  const std::optional<Bytes> bytes = ReadWholeFile(path);
+  if (!bytes || bytes->find('\0') != Bytes::npos) {
+    return std::nullopt;
+  }
+  Text text = CutAtTextEnd(*bytes);
+  if (text.empty()) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+}  // namespace
 
 ClockSource SelectionClock;
 SelectionRecord LastSelection;
@@ -40,9 +60,9 @@ void SelectBank() {
   const std::string_view name = BankNameForHour(HourOfDay(clock.time));
   BankPath = TempDir + std::string(name);
   // A file that cannot be read (missing, planted by another user in a shared directory, not a
-  // regular file, over the size cap) would leave every search empty without a word; the same
-  // bank's built-in bytes are what the file was written from.
-  std::optional<Text> read = ReadWholeText(BankPath);
+  // regular file, over the size cap) or that holds no bank would leave every search empty
+  // without a word; the same bank's built-in bytes are what the file was written from.
+  std::optional<Text> read = ReadBankFile(BankPath);
   const BankSource source = read ? BankSource::File : BankSource::Embedded;
   Text text = read ? std::move(*read) : CutAtTextEnd(EmbeddedBank(name));
   const bool changed = text != BankText;

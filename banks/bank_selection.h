@@ -31,7 +31,7 @@ std::string_view BankNameForHour(int hour);
 std::string_view EmbeddedBank(std::string_view name);
 
 // Where the text of the bank in use came from: its file, or the built-in copy of the same bank
-// when the file could not be read.
+// when the file could not be read or held no bank.
 enum class BankSource { File, Embedded };
 
 // What the last selection saw. The application shell reads it after every handler that may have
@@ -55,8 +55,8 @@ inline constexpr std::chrono::seconds TickMargin{5};
 std::chrono::milliseconds NextTickDelay(DateTime t);
 
 // Reads the network clock, picks the bank for its hour and loads it into BankPath and BankText;
-// records what it saw in LastSelection. When the bank file cannot be read, BankText is the
-// built-in copy of that bank.
+// records what it saw in LastSelection. When the bank file cannot be read, or holds no bank (it
+// is empty or holds a NUL byte), BankText is the built-in copy of that bank.
 void SelectBank();
 
 // Handles the hourly tick of the timer: selects the bank again.

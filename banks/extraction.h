@@ -9,8 +9,9 @@ namespace quivella {
 // path does not fit the 256-byte buffer (254 characters at most).
 Text QueryTempDirectory();
 
-// Handles the main window's created event: sets TempDir, removes the bank files' leftover new
-// files older than a minute, writes both bank files into it and selects the bank in use.
+// Handles the main window's created event: sets TempDir, removes the new bank files an
+// interrupted write left there over a minute ago, writes both bank files into it and selects
+// the bank in use.
 void ExtractBanks();
 
 }  // namespace quivella

@@ -20,9 +20,12 @@ namespace {
 
 // The longest single name the file systems we run on accept.
 constexpr std::size_t kMaxNameLength = NAME_MAX;
-// What the random part of a new file's name adds: "." before the name, ".XXXXXX" after it.
-constexpr std::size_t kTempNameExtra = 8;
+// What a new file's name adds to the name it replaces: "." before it, kNewFileMark and the random
+// part after it. The mark makes the name one no person would choose, so the clean-up at start
+// never takes a user's own ".kjxs.txt.backup" for a leftover.
+constexpr std::string_view kNewFileMark = ".quivella-new-";
 constexpr std::string_view kRandomPart = "XXXXXX";
+constexpr std::size_t kTempNameExtra = 1 + kNewFileMark.size() + kRandomPart.size();
 
 // A path split at its last '/': the directory with its trailing '/' (empty for a bare name) and
 // the final name.
@@ -50,11 +53,11 @@ std::optional<SplitPath> SplitFilePath(std::string_view path) {
 }
 
 // Returns the name of a new file for name without its random part: "." + name (shortened so
-// that the whole fits a file system's limit) + ".".
+// that the whole fits a file system's limit) + kNewFileMark.
 std::string NewFilePrefix(std::string_view name) {
   std::string prefix = ".";
   prefix += name.substr(0, std::min(name.size(), kMaxNameLength - kTempNameExtra));
-  prefix += '.';
+  prefix += kNewFileMark;
   return prefix;
 }
 
@@ -166,7 +169,7 @@ Text CutAtTextEnd(std::string_view bytes) {
   return Text(bytes);
 }
 
-std::optional<Text> ReadWholeText(std::string_view path, std::size_t maxBytes) {
+std::optional<Bytes> ReadWholeFile(std::string_view path, std::size_t maxBytes) {
   if (path.empty() || path.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
@@ -184,14 +187,22 @@ std::optional<Text> ReadWholeText(std::string_view path, std::size_t maxBytes) {
     return std::nullopt;
   }
   // The length at open bounds the read, so a file that grows meanwhile cannot pass the cap.
-  std::string bytes;
+  Bytes bytes;
   if (!ReadUpTo(file.Get(), static_cast<std::size_t>(status.st_size), bytes)) {
     return std::nullopt;
   }
-  return CutAtTextEnd(bytes);
+  return bytes;
 }
 
-std::size_t RemoveLeftoverNewFiles(std::string_view path,
+std::optional<Text> ReadWholeText(std::string_view path, std::size_t maxBytes) {
+  std::optional<Bytes> bytes = ReadWholeFile(path, maxBytes);
+  if (!bytes) {
+    return std::nullopt;
+  }
+  return CutAtTextEnd(*bytes);
+}
+
+std::size_t RemoveLeftoverNewFiles(std::string_view path, std::string_view contents,
                                    std::chrono::system_clock::time_point cutoff) {
   const std::optional<SplitPath> split = SplitFilePath(path);
   if (!split) {
@@ -215,17 +226,27 @@ std::size_t RemoveLeftoverNewFiles(std::string_view path,
     if (!name.starts_with(prefix) || !IsRandomPart(name.substr(prefix.size()))) {
       continue;
     }
-    // Looked at through the directory's descriptor and never followed, so the checks and the
+    // Opened through the directory's descriptor and never followed, so the checks and the
     // removal are about the same name in the same directory.
+    const FileDescriptor file(::openat(directoryFd, entry->d_name,
+                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status {};
-    if (::fstatat(directoryFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_uid != ::geteuid() || status.st_size < 0 ||
+        static_cast<std::uintmax_t>(status.st_size) > contents.size()) {
       continue;
     }
     using namespace std::chrono;
     const system_clock::time_point modified{duration_cast<system_clock::duration>(
         seconds{status.st_mtim.tv_sec} + nanoseconds{status.st_mtim.tv_nsec})};
-    if (modified < cutoff && ::unlinkat(directoryFd, entry->d_name, 0) == 0) {
+    // What an interrupted write leaves holds the start of what it was writing, and nothing else.
+    std::string bytes;
+    if (modified >= cutoff ||
+        !ReadUpTo(file.Get(), static_cast<std::size_t>(status.st_size), bytes) ||
+        !contents.starts_with(bytes)) {
+      continue;
+    }
+    if (::unlinkat(directoryFd, entry->d_name, 0) == 0) {
       ++removed;
     }
   }

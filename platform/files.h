@@ -28,22 +28,28 @@ bool WriteWholeFile(std::string_view path, std::string_view data);
 // would no longer fit the 32-bit counts of the text conversions.
 inline constexpr std::size_t MaxReadBytes = std::size_t{256} << 20;
 
+// Returns the bytes of the file at path, as many as its length at open, as they stand.
+//
+// Gives nothing when the file cannot be read: it is missing, a symbolic link, anything but a
+// regular file, owned by another user, unreadable, or longer than maxBytes.
+std::optional<Bytes> ReadWholeFile(std::string_view path, std::size_t maxBytes = MaxReadBytes);
+
 // Returns the text of the file at path: as many bytes as its length at open, ending before the
 // first NUL byte or before the first 0x1A that begins a character (a byte of 0x80 or above begins
 // a two-byte character). Bytes are taken as they stand, CR LF included. An empty file gives the
 // empty text.
 //
-// Gives nothing when the file cannot be read: it is missing, a symbolic link, anything but a
-// regular file, owned by another user, unreadable, or longer than maxBytes.
+// Gives nothing when ReadWholeFile gives nothing.
 std::optional<Text> ReadWholeText(std::string_view path, std::size_t maxBytes = MaxReadBytes);
 
-// Removes what WriteWholeFile(path, ...) leaves behind when the process ends between creating its
-// new file and renaming it: the hidden files beside path named "." + the final name + ".XXXXXX"
-// (six letters or digits), when they are regular files of this user last modified before cutoff.
-// Links, other users' files and newer files stay; a copy of the program that is writing at this
-// moment keeps its new file. A path WriteWholeFile would refuse touches nothing. Returns how many
-// files were removed.
-std::size_t RemoveLeftoverNewFiles(std::string_view path,
+// Removes what WriteWholeFile(path, contents) leaves behind when the process ends between
+// creating its new file and renaming it: the hidden files beside path named "." + the final
+// name + ".quivella-new-XXXXXX" (six letters or digits), when they are regular files of this
+// user, last modified before cutoff, whose bytes are the start of contents. Everything else
+// stays: links, other users' files, newer files (a copy of the program writing at this moment
+// keeps its new file), and any file with other bytes, whatever its name. A path WriteWholeFile
+// would refuse touches nothing. Returns how many files were removed.
+std::size_t RemoveLeftoverNewFiles(std::string_view path, std::string_view contents,
                                    std::chrono::system_clock::time_point cutoff);
 
 // Returns text cut before the first NUL byte or the first 0x1A that begins a character.

@@ -128,7 +128,9 @@ std::optional<Bytes> HttpGet(std::string_view url, const HttpLimits& limits) {
   const std::string address(url);
   CURL* handle = easy.get();
   // Every option must take, or no request is made: an option libcurl refused would leave the
-  // request open to other protocols, through a proxy, unbounded in time or in size.
+  // request open to other protocols, unbounded in time or in size. The proxy is libcurl's own
+  // choice: the lower-case http_proxy and no_proxy variables of the user's environment (never
+  // HTTP_PROXY, which a web server's CGI environment may set from a request's header).
   const bool configured =
       curl->setopt(handle, CURLOPT_URL, address.c_str()) == CURLE_OK &&
       curl->setopt(handle, CURLOPT_HTTPGET, 1L) == CURLE_OK &&
@@ -140,8 +142,6 @@ std::optional<Bytes> HttpGet(std::string_view url, const HttpLimits& limits) {
       curl->setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
       curl->setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
       curl->setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-      // An empty proxy name turns off the proxy variables of the environment.
-      curl->setopt(handle, CURLOPT_PROXY, "") == CURLE_OK &&
       curl->setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, *connectMs) == CURLE_OK &&
       curl->setopt(handle, CURLOPT_TIMEOUT_MS, *totalMs) == CURLE_OK &&
       // Time-outs by signal would disturb the window's thread; the resolver runs in its own

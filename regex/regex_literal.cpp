@@ -50,8 +50,8 @@ const std::u16string& AllUnits() {
   return units;
 }
 
-// Asks the matcher which units the literal unit matches caselessly.
-UnitClass CaselessUnits(char16_t unit) {
+// Asks the matcher which units the literal unit matches caselessly; nothing when it cannot tell.
+std::optional<UnitClass> CaselessUnits(char16_t unit) {
   ParsedPattern parsed;
   parsed.root.kind = NodeKind::kLiteral;
   parsed.root.unit = unit;
@@ -59,7 +59,7 @@ UnitClass CaselessUnits(char16_t unit) {
   MatchList matches;
   if (!compiled.pattern ||
       compiled.pattern->FindAll(AllUnits(), /*global=*/true, matches) != MatchStatus::kOk) {
-    return {unit};  // cannot happen for one literal; the unit itself is always a member
+    return std::nullopt;  // e.g. the search ran out of its time on a machine that stalled
   }
   UnitClass units;
   for (int i = 0; i < matches.Count(); ++i) {
@@ -123,8 +123,11 @@ Info Analyse(const Node& node, bool ignoreCase) {
       info.exact = Literal{};  // zero width: the neighbours stay adjacent
       return info;
     case NodeKind::kLiteral:
-      info.exact = Literal{{MatchingUnits(node.unit, ignoreCase)}};
-      info.best = info.exact;
+      // A letter whose other cases are not known promises nothing.
+      if (std::optional<UnitClass> units = MatchingUnits(node.unit, ignoreCase)) {
+        info.exact = Literal{{std::move(*units)}};
+        info.best = info.exact;
+      }
       return info;
     case NodeKind::kAnyButNewline:
     case NodeKind::kSet:
@@ -232,14 +235,18 @@ __m128i Equal(__m128i block, const Wanted& wanted) {
 
 }  // namespace
 
-UnitClass MatchingUnits(char16_t unit, bool ignoreCase) {
+std::optional<UnitClass> MatchingUnits(char16_t unit, bool ignoreCase) {
   if (!ignoreCase || IsUncased(unit)) {
-    return {unit};
+    return UnitClass{unit};
   }
   thread_local std::map<char16_t, UnitClass> known;
   auto it = known.find(unit);
   if (it == known.end()) {
-    it = known.emplace(unit, CaselessUnits(unit)).first;
+    std::optional<UnitClass> units = CaselessUnits(unit);
+    if (!units) {
+      return std::nullopt;  // not kept: the next query asks again
+    }
+    it = known.emplace(unit, std::move(*units)).first;
   }
   return it->second;
 }

@@ -27,8 +27,9 @@ struct Literal {
 };
 
 // Returns the units that unit matches as a literal, under IgnoreCase when ignoreCase is set:
-// the unit itself and, caselessly, every unit the matcher takes for it.
-UnitClass MatchingUnits(char16_t unit, bool ignoreCase);
+// the unit itself and, caselessly, every unit the matcher takes for it; nothing when the matcher
+// could not tell, and then a literal holding unit promises nothing.
+std::optional<UnitClass> MatchingUnits(char16_t unit, bool ignoreCase);
 
 // Returns the longest run of literal units that every match of node contains, one after another;
 // nullopt when no such run is known (only an empty run could be promised).

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdlib>
+#include <new>
 #include <utility>
 
 #include "regex/regex_case.h"
@@ -252,8 +253,8 @@ MatchResources& ThreadResources() {
 // Tells whether rc is one of the limits a search can run into.
 bool IsLimit(int rc) {
   return rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
-         rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_NOMEMORY ||
-         rc == PCRE2_ERROR_JIT_STACKLIMIT || rc == PCRE2_ERROR_CALLOUT;
+         rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT ||
+         rc == PCRE2_ERROR_CALLOUT;
 }
 
 // One FindAll's use of the thread's resources: the calls into PCRE2 with the right limits and
@@ -395,6 +396,14 @@ MatchStatus CompiledPattern::FindAll(std::u16string_view subject, bool global, M
         continue;
       }
       break;
+    }
+    if (rc == PCRE2_ERROR_NOMEMORY) {
+      // An allocation inside PCRE2 failed below the heap limit: memory ran out, as a failed
+      // operator new would find it, and not a limit of the search.
+      if (const std::new_handler handler = std::get_new_handler()) {
+        handler();
+      }
+      throw std::bad_alloc();
     }
     if (rc < 0) {
       return IsLimit(rc) ? MatchStatus::kLimitExceeded : MatchStatus::kFailed;

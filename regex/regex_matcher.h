@@ -3,8 +3,9 @@
 // CompilePattern parses (regex_parser.h), emits (regex_emitter.h) and compiles the result
 // with PCRE2's 16-bit library, JIT included. CompiledPattern::FindAll runs the dialect's
 // global iteration. Every limit that keeps a hostile pattern from hanging or crashing the
-// program is set here, and each holds on the JIT and on the interpreter alike. Nothing throws;
-// PCRE2's codes become a MatchStatus.
+// program is set here, and each holds on the JIT and on the interpreter alike. Nothing throws
+// but memory running out inside PCRE2, which goes to the new handler (else std::bad_alloc) as
+// in operator new; PCRE2's other codes become a MatchStatus.
 #pragma once
 
 #include <chrono>

@@ -1,6 +1,6 @@
 // The hyperlink's state machine (hover with mouse capture, open on press, visited = outcome of
-// the last press, with the desktop fallback) and the fallback itself: the program the desktop
-// has registered for HTML, found and started through GIO.
+// the last press, with the desktop fallback) and the desktop's opener itself: the default
+// handler for http, then the program registered for HTML, found and started through GIO.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -42,18 +42,21 @@ struct FakeOpener : LinkOpener {
 // as they are, as one argument.
 const QString kAddress = QStringLiteral("http://example.test/p/1?a=1&b=%E4%B8%AD");
 
-// Set in a child process: open this address with the desktop's HTML program and exit with
-// whether it started.
+// Set in a child process: open this address as a press on the link does (the default handler
+// for http, else the HTML program) and exit with whether a program was started.
 constexpr const char* kOpenerChildVariable = "QUIVELLA_HTML_PROGRAM_CHILD";
 constexpr int kStarted = 0;
 constexpr int kNotStarted = 3;
 
-// A desktop entry of a fake program: its path below applications/, its Exec line, and whether
-// it says it opens HTML.
+constexpr const char* kHtml = "text/html";
+constexpr const char* kHttp = "x-scheme-handler/http";
+
+// A desktop entry of a fake program: its path below applications/, its Exec line, and the one
+// type it says it opens, if any.
 struct FakeEntry {
   QString path;
   QString exec;
-  bool html = false;
+  const char* type = nullptr;
 };
 using FakeEntries = QList<FakeEntry>;
 
@@ -157,44 +160,60 @@ class HyperlinkTest : public QObject {
     QCOMPARE(Log.textChanged, 0);
   }
 
-  // The fallback asks the desktop through GIO. Each case runs in a child process with scratch
-  // XDG directories, since GLib reads them once per process; the registered programs are
-  // scripts that record their arguments, one a line.
-  void htmlProgramOfTheDesktop_data() {
+  // The desktop's opener asks GIO for the default handler of http and then for the HTML
+  // program; only a program that was started counts. Each case runs in a child process with
+  // scratch XDG directories, since GLib reads them once per process; the registered programs
+  // are scripts that record their arguments, one a line.
+  void programOfTheDesktop_data() {
     QTest::addColumn<FakeEntries>("entries");
     QTest::addColumn<QString>("mimeapps");
     QTest::addColumn<QStringList>("started");  // the started program and its arguments
 
     QTest::newRow("nothing registered") << FakeEntries{} << QString() << QStringList{};
+    // The default handler for http.
+    QTest::newRow("a working default for http, not the HTML program")
+        << FakeEntries{{"viewer.desktop", "viewer %U", kHtml},
+                       {"browser.desktop", "browser %u", kHttp}}
+        << "[Default Applications]\nx-scheme-handler/http=browser.desktop;\n"
+        << QStringList{"browser", kAddress};
+    QTest::newRow("a default for http that fails to start: the HTML program")
+        << FakeEntries{{"gone.desktop", "/nonexistent/browser %u", kHttp},
+                       {"viewer.desktop", "viewer %U", kHtml}}
+        << "[Default Applications]\nx-scheme-handler/http=gone.desktop;\n"
+        << QStringList{"viewer", kAddress};
+    QTest::newRow("a default for http that fails to start and no HTML program")
+        << FakeEntries{{"gone.desktop", "/nonexistent/browser %u", kHttp}}
+        << "[Default Applications]\nx-scheme-handler/http=gone.desktop;\n" << QStringList{};
+    // No handler for http: the HTML program.
     QTest::newRow("the one program that says it opens HTML")
-        << FakeEntries{{"viewer.desktop", "viewer %U", true}} << QString()
+        << FakeEntries{{"viewer.desktop", "viewer %U", kHtml}} << QString()
         << QStringList{"viewer", kAddress};
     QTest::newRow("default named by a desktop id in a subfolder")
-        << FakeEntries{{"other.desktop", "other %u", true},
-                       {"vendor/web.desktop", "web %u", true}}
+        << FakeEntries{{"other.desktop", "other %u", kHtml},
+                       {"vendor/web.desktop", "web %u", kHtml}}
         << "[Default Applications]\ntext/html=vendor-web.desktop;\n" << QStringList{"web", kAddress};
     QTest::newRow("only an added association")
-        << FakeEntries{{"viewer.desktop", "viewer %U", false}}
+        << FakeEntries{{"viewer.desktop", "viewer %U"}}
         << "[Added Associations]\ntext/html=viewer.desktop;\n" << QStringList{"viewer", kAddress};
     QTest::newRow("a default that opens only files is passed over")
-        << FakeEntries{{"editor.desktop", "editor %F", true},
-                       {"browser.desktop", "browser --new %u", true}}
+        << FakeEntries{{"editor.desktop", "editor %F", kHtml},
+                       {"browser.desktop", "browser --new %u", kHtml}}
         << "[Default Applications]\ntext/html=editor.desktop;\n"
         << QStringList{"browser", "--new", kAddress};
     QTest::newRow("a default that is not installed is passed over")
-        << FakeEntries{{"gone.desktop", "/nonexistent/browser %u", true},
-                       {"browser.desktop", "browser %u", true}}
+        << FakeEntries{{"gone.desktop", "/nonexistent/browser %u", kHtml},
+                       {"browser.desktop", "browser %u", kHtml}}
         << "[Default Applications]\ntext/html=gone.desktop;\n" << QStringList{"browser", kAddress};
   }
 
-  void htmlProgramOfTheDesktop() {
+  void programOfTheDesktop() {
     QFETCH(FakeEntries, entries);
     QFETCH(QString, mimeapps);
     QFETCH(QStringList, started);
     QTemporaryDir root;
     QVERIFY(root.isValid());
     const QByteArray record = root.filePath(QStringLiteral("record")).toUtf8();
-    QByteArray htmlIds;
+    QMap<QByteArray, QByteArray> idsOfType;
     for (const FakeEntry& fake : entries) {
       // The Exec line's first word becomes a recording script of that name, unless it is a
       // path.
@@ -211,16 +230,19 @@ class HyperlinkTest : public QObject {
       }
       QByteArray entry =
           "[Desktop Entry]\nType=Application\nName=Fake\nExec=" + exec.toUtf8() + "\n";
-      if (fake.html) {
+      if (fake.type != nullptr) {
         // The desktop reads these from its cache, which installing an entry updates.
-        entry += "MimeType=text/html;\n";
-        htmlIds += QString(fake.path).replace(u'/', u'-').toUtf8() + ';';
+        entry += QByteArray("MimeType=") + fake.type + ";\n";
+        idsOfType[fake.type] += QString(fake.path).replace(u'/', u'-').toUtf8() + ';';
       }
       WriteFile(root.filePath(QStringLiteral("data/applications/") + fake.path), entry);
     }
-    if (!htmlIds.isEmpty()) {
-      WriteFile(root.filePath(QStringLiteral("data/applications/mimeinfo.cache")),
-                "[MIME Cache]\ntext/html=" + htmlIds + "\n");
+    if (!idsOfType.isEmpty()) {
+      QByteArray cache = "[MIME Cache]\n";
+      for (auto it = idsOfType.cbegin(); it != idsOfType.cend(); ++it) {
+        cache += it.key() + '=' + it.value() + '\n';
+      }
+      WriteFile(root.filePath(QStringLiteral("data/applications/mimeinfo.cache")), cache);
     }
     if (!mimeapps.isEmpty()) {
       WriteFile(root.filePath(QStringLiteral("config/mimeapps.list")), mimeapps.toUtf8());
@@ -268,7 +290,7 @@ int main(int argc, char** argv) {
   const QByteArray address = qgetenv(quivella::test::kOpenerChildVariable);
   if (!address.isEmpty()) {
     quivella::DesktopLinkOpener opener;
-    const bool started = opener.OpenWithHtmlProgram(QUrl::fromEncoded(address));
+    const bool started = quivella::OpenLink(opener, QUrl::fromEncoded(address));
     return started ? quivella::test::kStarted : quivella::test::kNotStarted;
   }
   QApplication application(argc, argv);

@@ -11,7 +11,6 @@
 #include "app/event_wiring.h"
 #include "banks/bank_state.h"
 #include "gui_fixture.h"
-#include "platform/cp936.h"
 #include "regex/regex_parser.h"
 #include "search/query_search.h"
 #include "search/result_list_model.h"
@@ -141,31 +140,6 @@ class InputTest : public QObject {
     QCOMPARE(Log.textChanged, events);
   }
 
-  void queryBoxHoldsNoMoreThanAPattern_data() {
-    QTest::addColumn<QString>("character");
-    QTest::newRow("ASCII") << U("a");
-    QTest::newRow("two-byte character") << U("中");
-    QTest::newRow("no code page 936 form") << U("\u0e01");
-    QTest::newRow("surrogate pair") << U("\U0001F600");
-  }
-
-  void queryBoxHoldsNoMoreThanAPattern() {
-    // A text past the limit is cut to it, and whatever fills the box, the query it gives is a
-    // pattern the regex layer still takes whole. (The text is set rather than pasted: the
-    // toolkit cuts a paste in time quadratic in its length, minutes under the sanitizers.)
-    QFETCH(QString, character);
-    QLineEdit* box = window->QueryBox();
-    box->setText(character.repeated(kMaxQueryLength + 2));
-    const QString typed = box->text();
-    QVERIFY(typed.size() <= kMaxQueryLength);
-    QVERIFY(typed.size() > kMaxQueryLength - character.size());
-    const std::u16string pattern = StandardToUtf16(QueryTextFromUtf16(
-        std::u16string_view(reinterpret_cast<const char16_t*>(typed.utf16()),
-                            static_cast<std::size_t>(typed.size()))));
-    QVERIFY(pattern.size() <= regex::kMaxPatternLength);
-    QVERIFY(regex::ParsePattern(pattern).pattern.has_value());
-  }
-
   void queryChangeFillsListAndCount() {
     // The program's own handler on a small bank: two questions hold "ab", one does not.
     delete window.data();
@@ -193,15 +167,23 @@ class InputTest : public QObject {
     QCOMPARE(window->ResultList().RowCount(), 0);
     QCOMPARE(count->text(), U("0 条"));
 
-    // A query as long as the box holds is searched, not refused as too long. (A class keeps
-    // the compiled pattern small: the engine has limits of its own on that.)
-    box->clear();
-    QTest::keyClicks(box, QStringLiteral("ab"));
-    QCOMPARE(count->text(), U("2 条"));
-    box->setText(QLatin1Char('[') + QString(kMaxQueryLength - 2, QLatin1Char('z')));
-    QTest::keyClicks(box, QStringLiteral("]"));
-    QCOMPARE(box->text().size(), kMaxQueryLength);
-    QCOMPARE(count->text(), U("0 条"));
+    // The box takes a paste whole. A query as long as the longest pattern is searched; one unit
+    // more is invalid like any other query, not cut back to the rows of a text nobody typed.
+    // (A class keeps the compiled pattern small: the engine has limits of its own on that.)
+    const QString longest =
+        QStringLiteral("[ab") + QString(static_cast<int>(regex::kMaxPatternLength) - 4, u'b') + u']';
+    for (const QString& pasted : {longest, longest + u'Q'}) {
+      box->clear();
+      QTest::keyClicks(box, QStringLiteral("qq"));
+      QCOMPARE(count->text(), U("1 条"));
+      QGuiApplication::clipboard()->setText(pasted);
+      QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+      QCOMPARE(box->text(), pasted);
+      const bool fits = pasted.size() <= static_cast<int>(regex::kMaxPatternLength);
+      QCOMPARE(window->ResultList().RowCount(), fits ? 2 : 0);
+      QCOMPARE(count->text(), fits ? U("2 条") : U("1 条"));
+    }
 
     delete window.data();
     Matcher.reset();

@@ -1,7 +1,7 @@
 // The whole start-up and shutdown order, run in child processes because the paths end the
 // process: a normal run closed by its window, a run whose window closes before the loop, a
-// memory request that cannot be met (on the user-interface thread or another one), and a main
-// window that cannot be created. The test binary starts itself with QUIVELLA_PROGRAM_CHILD
+// memory request that cannot be met (on the user-interface thread or another one, or inside the
+// regular-expression engine), and a main window that cannot be created. The test binary starts itself with QUIVELLA_PROGRAM_CHILD
 // naming the scenario; the child reports on stdout.
 #include <QProcess>
 #include <QtTest>
@@ -14,6 +14,7 @@
 #include "banks/bank_state.h"
 #include "gui_fixture.h"
 #include "platform/cp936.h"
+#include "regex/regex_matcher.h"
 #include "regex/regexp_component.h"
 
 namespace quivella::test {
@@ -59,6 +60,19 @@ void ExhaustMemory() {
   void* never = ::operator new(huge);
   Report(QStringLiteral("allocated %1").arg(reinterpret_cast<quintptr>(never)));
 #endif
+}
+
+// Runs a search on the engine's interpreter whose backtracking frames grow past what the
+// allocator gives (the child runs with the sanitizer's allocation cap): PCRE2 reports
+// PCRE2_ERROR_NOMEMORY, memory running out, not a limit of the search.
+void ExhaustMemoryInMatcher() {
+  const regex::CompileOutcome compiled = regex::CompilePattern(
+      u"(?:a|b)*c", regex::CompileOptions{/*ignoreCase=*/true, /*multiline=*/false, /*jit=*/false});
+  regex::MatchList matches;
+  const std::u16string subject = std::u16string(200'000, u'a') + u'c';
+  const regex::MatchStatus status = compiled.pattern->FindAll(subject, true, matches);
+  Report(QStringLiteral("search returned %1").arg(static_cast<int>(status)));
+  CurrentMainWindow()->close();
 }
 
 // What the toolkit does when its own allocation fails.
@@ -128,6 +142,11 @@ int RunChild(const QByteArray& scenario) {
     table.events.created = [] { OnOtherThreadLater(&ExhaustMemory); };
   } else if (scenario == "toolkit out of memory on another thread") {
     table.events.created = [] { OnOtherThreadLater(&ThrowBadAlloc); };
+  } else if (scenario == "out of memory in the matcher") {
+    table.events.created = [] {
+      FillGlobals();
+      QTimer::singleShot(0, &ExhaustMemoryInMatcher);
+    };
   } else if (scenario == "no window") {
     table.createMainWindow = &NoWindow;
   } else {
@@ -175,6 +194,12 @@ class ProgramTest : public QObject {
          {"out of memory on another thread", "toolkit out of memory on another thread"}) {
       QTest::newRow(scenario) << scenario << 255 << QStringList{"depth before: 0"};
     }
+#if defined(__SANITIZE_ADDRESS__)
+    QTest::newRow("out of memory in the matcher")
+        << "out of memory in the matcher" << 255
+        << QStringList{U("box: 内存不足，程序无法继续运行。"), "dispatch open: no",
+                       "handlers while open: 0"};
+#endif
     QTest::newRow("no window") << "no window" << 255
                                << QStringList{U("box: 无法创建主窗口。"), "dispatch open: no",
                                               "handlers while open: 0"};
@@ -188,6 +213,13 @@ class ProgramTest : public QObject {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kChildVariable), scenario);
+    if (scenario == QStringLiteral("out of memory in the matcher")) {
+      // The sanitizer's allocator gives nothing for a request over 4 MiB, as a full memory
+      // would; PCRE2 asks for its interpreter's frames with malloc.
+      environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                         environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                             QStringLiteral(":max_allocation_size_mb=4:allocator_may_return_null=1"));
+    }
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {});

@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QToolTip>
 #include <QtTest>
+#include <limits>
 
 #include "app/hyperlink.h"
 #include "app/result_list_view.h"
@@ -104,7 +105,7 @@ class WindowTest : public QObject {
       QVERIFY(box->hasFrame());
       QCOMPARE(box->echoMode(), QLineEdit::Normal);
       QVERIFY(!box->isReadOnly());
-      QCOMPARE(box->maxLength(), kMaxQueryLength);
+      QCOMPARE(box->maxLength(), std::numeric_limits<int>::max());  // no limit
       QCOMPARE(box->palette().color(QPalette::Text).rgba(), textColour);
       QCOMPARE(box->palette().color(QPalette::Base).rgba(), QRgb(0xffffffff));
     } else if (auto* list = qobject_cast<QTableView*>(control)) {

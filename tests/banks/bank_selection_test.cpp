@@ -133,6 +133,18 @@ TEST_F(Selection, UnreadableBankFileFallsBackToTheBuiltInCopy) {
       {"over the size cap", [](const std::string& path) {
          ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(MaxReadBytes + 1)), 0);
        }, false},
+      // Files that hold no bank: damage, not a user's edit.
+      {"truncated to nothing", [](const std::string& path) { PutFile(path, ""); }, false},
+      {"NUL bytes under the cap (sparse)", [](const std::string& path) {
+         PutFile(path, "");
+         ASSERT_EQ(::truncate(path.c_str(), off_t{1} << 20), 0);
+       }, false},
+      {"a NUL byte after the bank's lines", [this](const std::string& path) {
+         PutFile(path, kjxs + std::string(1, '\0'));
+       }, false},
+      {"text that ends before its first byte", [](const std::string& path) {
+         PutFile(path, "\x1A" "question?answer\r\n");
+       }, false},
   };
   SetClock(testing::kAt130000000);
   RegexObject matcher;
@@ -157,13 +169,16 @@ TEST_F(Selection, UnreadableBankFileFallsBackToTheBuiltInCopy) {
   }
 }
 
-TEST_F(Selection, EmptyBankFileOfOursIsReadAsItStands) {
-  // A user may empty the file; the next start writes it again.
+TEST_F(Selection, BankFileAUserEditedIsReadAsItStands) {
+  // Any text without a NUL byte is used, however little of a bank it holds; the next start
+  // writes the file again.
   SetClock(testing::kAt130000000);
-  PutFile(dir / "kjxs.txt", "");
-  SelectBank();
-  EXPECT_EQ(BankText, "");
-  EXPECT_EQ(LastSelection.bankSource, BankSource::File);
+  for (const std::string& edited : {std::string("x"), std::string("only?one\r\n")}) {
+    PutFile(dir / "kjxs.txt", edited);
+    SelectBank();
+    EXPECT_EQ(BankText, edited);
+    EXPECT_EQ(LastSelection.bankSource, BankSource::File);
+  }
 }
 
 // The next tick comes TickMargin after the next whole hour, whatever second the time was read.

@@ -113,22 +113,30 @@ TEST_F(Extraction, ReplacesPlantedLinksWithoutTouchingTheirTargets) {
 }
 
 TEST_F(Extraction, RemovesLeftoverNewFilesOlderThanAMinute) {
-  // What a program killed between making a bank's new file and renaming it leaves behind.
-  const std::string old = temp + "/.sjqy.txt.Old123";
-  const std::string oldKjxs = temp + "/.kjxs.txt.Old456";
-  const std::string fresh = temp + "/.kjxs.txt.New789";  // another copy writing right now
-  for (const std::string& path : {old, oldKjxs, fresh}) {
-    PutFile(path, "partial");
-  }
+  // What a program killed between making a bank's new file and renaming it leaves behind: the
+  // start of the bank. A user's own file beside it stays, even when it holds the bank.
+  const std::string old = temp + "/.sjqy.txt.quivella-new-Old123";
+  const std::string oldKjxs = temp + "/.kjxs.txt.quivella-new-Old456";
+  const std::string fresh = temp + "/.kjxs.txt.quivella-new-New789";  // a copy writing now
+  const std::string backup = temp + "/.kjxs.txt.backup";
+  const std::string copy = temp + "/.sjqy.txt.v2copy";
+  PutFile(old, std::string(SjqyBank.substr(0, 100)));
+  PutFile(oldKjxs, std::string(KjxsBank.substr(0, 100)));
+  PutFile(fresh, std::string(KjxsBank.substr(0, 100)));
+  PutFile(backup, std::string(KjxsBank));
+  PutFile(copy, "my own copy");
   const auto twoMinutesAgo = fs::last_write_time(fresh) - std::chrono::minutes{2};
-  fs::last_write_time(old, twoMinutesAgo);
-  fs::last_write_time(oldKjxs, twoMinutesAgo);
+  for (const std::string& path : {old, oldKjxs, backup, copy}) {
+    fs::last_write_time(path, twoMinutesAgo);
+  }
 
   ExtractBanks();
 
   EXPECT_FALSE(fs::exists(old));
   EXPECT_FALSE(fs::exists(oldKjxs));
-  EXPECT_TRUE(fs::exists(fresh));
+  for (const std::string& path : {fresh, backup, copy}) {
+    EXPECT_TRUE(fs::exists(path)) << path;
+  }
   EXPECT_TRUE(SameBytes(FileBytes(Bank(SjqyFileName)), SjqyBank));
 }
 

@@ -177,34 +177,51 @@ void SetModified(const std::string& path, std::int64_t seconds) {
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
-TEST(RemoveLeftoverNewFiles, RemovesOnlyOldRegularFilesOfOurOwnNaming) {
+// What the clean-up at start removes: only an old regular file of this user, named as a new file
+// of WriteWholeFile is named, that holds the start of the bank it was being written with.
+TEST(RemoveLeftoverNewFiles, RemovesOnlyWhatAnInterruptedWriteLeft) {
   ScratchDirectory dir;
   constexpr std::int64_t kCutoff = 1700000000;
+  const std::string bank = "@@@@bank@@@@\r\nquestion?answer\r\n";
   struct Entry {
     const char* name;
-    const char* kind;  // "file", "link", "directory"
-    std::int64_t age;  // seconds before the cutoff; negative: after it
+    const char* kind;       // "file", "link", "directory", "theirs" (another user's file)
+    std::string contents;   // of a file
+    std::int64_t age;       // seconds before the cutoff; negative: after it
     bool removed;
   };
   const Entry entries[] = {
-      {".bank.txt.AbC123", "file", 60, true},
-      {".bank.txt.zz9Z0a", "file", 1, true},
-      {".bank.txt.Fresh1", "file", 0, false},     // exactly at the cutoff is not older
-      {".bank.txt.Newer1", "file", -30, false},
-      {".bank.txt.AbC12", "file", 60, false},     // five characters: not mkostemp's
-      {".bank.txt.AbC1234", "file", 60, false},   // seven
-      {".bank.txt.AbC-12", "file", 60, false},    // a character mkostemp never writes
-      {".other.txt.AbC123", "file", 60, false},   // another file's new file
-      {"bank.txt.AbC123", "file", 60, false},     // not hidden
-      {".bank.txt.Link00", "link", 60, false},
-      {".bank.txt.Dir000", "directory", 60, false},
+      {".bank.txt.quivella-new-AbC123", "file", bank.substr(0, 20), 60, true},
+      {".bank.txt.quivella-new-zz9Z0a", "file", "", 1, true},  // made, nothing written yet
+      {".bank.txt.quivella-new-Whole1", "file", bank, 60, true},
+      {".bank.txt.quivella-new-Other1", "file", "my own notes", 60, false},
+      {".bank.txt.quivella-new-Longer", "file", bank + "more", 60, false},
+      {".bank.txt.quivella-new-Fresh1", "file", bank, 0, false},  // at the cutoff is not older
+      {".bank.txt.quivella-new-Newer1", "file", bank, -30, false},
+      {".bank.txt.quivella-new-Link00", "link", "", 60, false},
+      {".bank.txt.quivella-new-Dir000", "directory", "", 60, false},
+      {".bank.txt.quivella-new-Their0", "theirs", bank, 60, false},
+      // Look-alike names of a user's own, even with the bank's bytes.
+      {".bank.txt.backup", "file", bank, 60, false},
+      {".bank.txt.v2copy", "file", bank, 60, false},
+      {".bank.txt.quivella-new-AbC12", "file", bank, 60, false},     // not six characters
+      {".bank.txt.quivella-new-AbC-12", "file", bank, 60, false},    // not mkostemp's
+      {".other.txt.quivella-new-AbC123", "file", bank, 60, false},   // another file's
+      {"bank.txt.quivella-new-AbC123", "file", bank, 60, false},     // not hidden
   };
-  PutFile(dir / "target", "kept");
+  const bool root = ::geteuid() == 0;
+  PutFile(dir / "target", bank);
   for (const Entry& e : entries) {
     const std::string path = dir / e.name;
-    if (std::string_view(e.kind) == "file") {
-      PutFile(path, "partial");
-    } else if (std::string_view(e.kind) == "link") {
+    const std::string_view kind = e.kind;
+    if (kind == "file" || kind == "theirs") {
+      PutFile(path, e.contents);
+      // Only root can give a file away; otherwise the case is left out.
+      if (kind == "theirs" && (!root || ::chown(path.c_str(), 65534, 65534) != 0)) {
+        fs::remove(path);
+        continue;
+      }
+    } else if (kind == "link") {
       fs::create_symlink(dir / "target", path);
     } else {
       fs::create_directory(path);
@@ -213,40 +230,32 @@ TEST(RemoveLeftoverNewFiles, RemovesOnlyOldRegularFilesOfOurOwnNaming) {
   }
   const auto cutoff = std::chrono::system_clock::time_point{std::chrono::seconds{kCutoff}};
 
-  EXPECT_EQ(RemoveLeftoverNewFiles(dir / "bank.txt", cutoff), 2u);
+  EXPECT_EQ(RemoveLeftoverNewFiles(dir / "bank.txt", bank, cutoff), 3u);
 
   for (const Entry& e : entries) {
+    if (std::string_view(e.kind) == "theirs" && !root) {
+      continue;
+    }
     EXPECT_EQ(!fs::exists(fs::symlink_status(dir / e.name)), e.removed) << e.name;
   }
-  EXPECT_EQ(FileBytes(dir / "target"), "kept");
+  EXPECT_EQ(FileBytes(dir / "target"), bank);
   // A path no file could be made at touches nothing, not even the current directory.
-  EXPECT_EQ(RemoveLeftoverNewFiles(std::string(300, ' '), cutoff), 0u);
-  EXPECT_EQ(RemoveLeftoverNewFiles(dir / "missing/bank.txt", cutoff), 0u);
-}
-
-TEST(RemoveLeftoverNewFiles, KeepsAnotherUsersFile) {
-  if (::geteuid() != 0) {
-    GTEST_SKIP() << "only root can give a file to another user";
-  }
-  ScratchDirectory dir;
-  PutFile(dir / ".bank.txt.AbC123", "theirs");
-  ASSERT_EQ(::chown((dir / ".bank.txt.AbC123").c_str(), 65534, 65534), 0);
-  SetModified(dir / ".bank.txt.AbC123", 1000);
-  EXPECT_EQ(RemoveLeftoverNewFiles(dir / "bank.txt", std::chrono::system_clock::now()), 0u);
-  EXPECT_TRUE(fs::exists(dir / ".bank.txt.AbC123"));
+  EXPECT_EQ(RemoveLeftoverNewFiles(std::string(300, ' '), bank, cutoff), 0u);
+  EXPECT_EQ(RemoveLeftoverNewFiles(dir / "missing/bank.txt", bank, cutoff), 0u);
 }
 
 TEST(RemoveLeftoverNewFiles, MatchesTheNamesWriteWholeFileMakes) {
-  // The new file of an interrupted write, made the way WriteWholeFile makes it, including the
-  // shortened form of a long name.
+  // The new file of a write interrupted before its first byte, made the way WriteWholeFile
+  // makes it, including the shortened form of a long name.
   ScratchDirectory dir;
   for (const std::string& name : {std::string("sjqy.txt"), std::string(255, 'n')}) {
-    std::string pattern = dir / ("." + name.substr(0, 247) + ".XXXXXX");
+    std::string pattern = dir / ("." + name.substr(0, 234) + ".quivella-new-XXXXXX");
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ::close(fd);
     SetModified(pattern, 1000);
-    EXPECT_EQ(RemoveLeftoverNewFiles(dir / name, std::chrono::system_clock::now()), 1u) << name;
+    EXPECT_EQ(RemoveLeftoverNewFiles(dir / name, "bank", std::chrono::system_clock::now()), 1u)
+        << name;
     EXPECT_FALSE(fs::exists(pattern));
   }
 }

@@ -122,11 +122,17 @@ class ServedClock : public ::testing::Test {
   HttpTestServer server;
 };
 
-TEST_F(ServedClock, SendsOneHttp10GetWithFixedHeadersAndNoProxy) {
-  // A proxy named by the environment is not used: the request still reaches the server.
-  const std::string deadProxy = "http://127.0.0.1:" + std::to_string(testing::ClosedPort());
-  const ScopedEnvironment httpProxy("http_proxy", deadProxy);
-  const ScopedEnvironment allProxy("ALL_PROXY", deadProxy);
+// Unsets the proxy variables libcurl reads for an http address while it lives.
+struct NoProxyVariables {
+  ScopedEnvironment httpProxy{"http_proxy", std::nullopt};
+  ScopedEnvironment allProxy{"ALL_PROXY", std::nullopt};
+  ScopedEnvironment allProxyLower{"all_proxy", std::nullopt};
+  ScopedEnvironment noProxy{"no_proxy", std::nullopt};
+  ScopedEnvironment noProxyUpper{"NO_PROXY", std::nullopt};
+};
+
+TEST_F(ServedClock, SendsOneHttp10GetWithFixedHeaders) {
+  const NoProxyVariables direct;
   server.Serve("/special/time/", HttpTestServer::Response(TimePage(testing::kAt130000000)));
 
   EXPECT_EQ(Format(Fetch().time), "2024-05-01 13:00:00");
@@ -139,6 +145,47 @@ TEST_F(ServedClock, SendsOneHttp10GetWithFixedHeadersAndNoProxy) {
        {"\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\r\n",
         "\r\nAccept: */*\r\n", "\r\nCache-Control: no-cache\r\n", "\r\nPragma: no-cache\r\n"}) {
     EXPECT_NE(request.find(header), std::string::npos) << header << "\nin\n" << request;
+  }
+}
+
+// The request goes the way libcurl goes by default: through the proxy http_proxy names, unless
+// no_proxy names the host; the upper-case HTTP_PROXY is not read. The proxy is a server on
+// 127.0.0.1 that answers a request for the full address with a time page of its own.
+TEST(NetworkClock, GoesThroughTheProxyTheEnvironmentNames) {
+  struct Case {
+    const char* name;
+    const char* proxyVariable;
+    std::optional<std::string> noProxy;
+    bool throughProxy;
+  };
+  const Case cases[] = {
+      {"http_proxy", "http_proxy", std::nullopt, true},
+      {"http_proxy, and no_proxy names the host", "http_proxy", "127.0.0.1", false},
+      {"http_proxy, and no_proxy names another host", "http_proxy", "example.invalid", true},
+      {"only the upper-case HTTP_PROXY", "HTTP_PROXY", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    HttpTestServer proxy;
+    HttpTestServer origin;
+    const std::string url = origin.Url("/special/time/");
+    proxy.Serve(url, HttpTestServer::Response(TimePage(testing::kAt130000000)));
+    origin.Serve("/special/time/", HttpTestServer::Response(TimePage(testing::kAt000000000)));
+    const NoProxyVariables clean;
+    const ScopedEnvironment proxyVariable(c.proxyVariable, proxy.Url(""));
+    const ScopedEnvironment noProxy("no_proxy", c.noProxy);
+
+    const ClockReading reading = FetchNetworkTime(
+        url, HttpLimits{1s, 2s}, testing::FixedSystemClock(testing::BeijingOnJune1(2, 3, 4)));
+
+    EXPECT_EQ(reading.source, TimeSource::Page) << c.name;
+    EXPECT_EQ(Format(reading.time), c.throughProxy ? "2024-05-01 13:00:00" : "2024-05-02 00:00:00")
+        << c.name;
+    const auto proxied = proxy.Requests();
+    EXPECT_EQ(proxied.size(), c.throughProxy ? 1u : 0u) << c.name;
+    EXPECT_EQ(origin.Requests().size(), c.throughProxy ? 0u : 1u) << c.name;
+    if (!proxied.empty()) {
+      EXPECT_EQ(proxied[0].rfind("GET " + url + " HTTP/1.0\r\n", 0), 0u) << proxied[0];
+    }
   }
 }
 

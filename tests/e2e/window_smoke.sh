@@ -3,20 +3,26 @@
 # directory and no network, wait for its window, check the title, the outer size and the
 # centred place, close it with Esc, and check the exit code and the two bank files.
 #
-#   window_smoke.sh PROGRAM [--window-manager | --display-lost | --window-killed]
+#   window_smoke.sh PROGRAM [--window-manager | --display-lost | --window-killed |
+#                            --no-display | --no-server]
 #
 # With --window-manager the window is checked inside the frame a window manager (openbox)
 # draws. With --display-lost the X server is killed while the window is up, and with
 # --window-killed the server drops the program's connection (what xkill does); either way the
 # program must end by itself without a crash, with a non-zero exit code, and leave the bank
-# files as they were. Exit code 77 means skipped: a needed tool is missing.
+# files as they were. With --no-display (DISPLAY unset) and --no-server (DISPLAY naming a display
+# where no server listens) no window can be made at all: the program must end with exit code
+# 255 and a message on standard error, without a crash, and leave the bank files alone. Exit
+# code 77 means skipped: a needed tool is missing.
 set -uo pipefail
 
 program=$1
 mode=${2:-}
 case "$mode" in
-  "" | --window-manager | --display-lost | --window-killed) ;;
-  *) echo "usage: $0 PROGRAM [--window-manager | --display-lost | --window-killed]"; exit 2 ;;
+  "" | --window-manager | --display-lost | --window-killed | --no-display | --no-server) ;;
+  *) echo "usage: $0 PROGRAM [--window-manager | --display-lost | --window-killed |" \
+          "--no-display | --no-server]"
+     exit 2 ;;
 esac
 with_wm=
 [ "$mode" = --window-manager ] && with_wm=$mode
@@ -25,6 +31,7 @@ readonly screen_width=1366 screen_height=768   # odd halves: the place is trunca
 readonly poll=0.1 polls=300                     # at most 30 s for any one wait
 
 need=(Xvfb xdotool xwininfo)
+[ "$mode" = --no-display ] || [ "$mode" = --no-server ] && need=()
 [ "$with_wm" = --window-manager ] && need+=(openbox xprop)
 for tool in "${need[@]}"; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -74,6 +81,38 @@ wait_for() {
   done
   fail "$message"
 }
+
+# No display to open: the program reports the window it cannot make and ends with -1 (255),
+# before it writes or reads a bank file.
+if [ "$mode" = --no-display ] || [ "$mode" = --no-server ]; then
+  mkdir -m 700 "$work/tmp" "$work/runtime"
+  for bank in sjqy.txt kjxs.txt; do printf 'earlier %s\r\n' "$bank" >"$work/tmp/$bank"; done
+  cp -p "$work/tmp/sjqy.txt" "$work/tmp/kjxs.txt" "$work/runtime/"
+  if [ "$mode" = --no-display ]; then
+    display=()
+    what="no DISPLAY"
+  else
+    # A display number with neither a socket nor a lock file: no server listens there.
+    number=99
+    while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do
+      number=$((number + 1))
+    done
+    display=("DISPLAY=:$number")
+    what="DISPLAY=:$number, where no server listens"
+  fi
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${display[@]}" TMPDIR="$work/tmp" \
+    XDG_RUNTIME_DIR="$work/runtime" "${isolate[@]}" "$program" >"$work/stdout.log" 2>"$work/program.log"
+  status=$?
+  [ $status -eq 255 ] || fail "exit code $status with $what, expected 255"
+  grep -q 'quivella: ' "$work/program.log" || fail "no message on standard error with $what"
+  ! grep -Eq 'Sanitizer|runtime error:|Aborted|core dumped' "$work/program.log" ||
+    fail "a crash or a sanitizer report with $what"
+  for bank in sjqy.txt kjxs.txt; do
+    cmp -s "$work/runtime/$bank" "$work/tmp/$bank" || fail "the bank file $bank changed with $what"
+  done
+  echo "PASS: $what, exit code 255, message on standard error, bank files untouched"
+  exit 0
+fi
 
 # A virtual X server on a free display, which it reports on descriptor 3.
 Xvfb -displayfd 3 -screen 0 ${screen_width}x${screen_height}x24 -nolisten tcp \
