@@ -11,11 +11,12 @@
 #include <thread>
 
 #include "app/event_wiring.h"
-#include "app/program.h"
 #include "platform/cp936.h"
-#include "regex/regexp_component.h"
+#include "search/apartment.h"
 
 namespace quivella {
+
+ExitCleanup ExitCleanupSlot = nullptr;
 
 // The messages in code page 936, spelt as bytes so that building them needs no conversion.
 const Text kOutOfMemoryMessage =
@@ -114,7 +115,7 @@ void ReportFatalError(const Text& message) {
     Box(message);
   }
   ExitCleanupSlot = nullptr;
-  regex::ApartmentUninitialize();
+  LeaveApartment();
   std::fflush(nullptr);
   EndFatally();
 }
