@@ -15,7 +15,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "regex/regex_matcher.h"
+#include "regex/regex_compiler.h"
 
 namespace quivella::regex {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "regex/regex_matcher.h"
+#include "regex/regex_compiler.h"
 #include "regex/regex_syntax.h"
 
 namespace quivella::regex {

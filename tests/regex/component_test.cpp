@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "regex/regex_matcher.h"
+#include "regex/regex_compiler.h"
 #include "regex_test_util.h"
 
 namespace quivella::regex {

@@ -1,6 +1,6 @@
 // Hostile patterns and subjects: each one ends in a clean failure or a correct answer, never
 // a hang or a crash. No test measures time; the limits themselves make the outcome certain.
-#include "regex/regex_matcher.h"
+#include "regex/regex_compiler.h"
 
 #include <gtest/gtest.h>
 

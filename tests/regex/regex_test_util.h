@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "regex/regex_matcher.h"
+#include "regex/regex_compiler.h"
 
 namespace quivella::regex::testing {
 

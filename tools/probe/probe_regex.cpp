@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "regex/regex_matcher.h"
+#include "regex/regex_compiler.h"
 #include "regex/regexp_component.h"
 #include "tools/probe/json_string.h"
 #include "tools/probe/probe.h"
