@@ -41,7 +41,7 @@ QString FatalMessageText(const Text& message) {
   if (message == kConverterMissingMessage) {
     return QStringLiteral("缺少代码页 936 的转换器，程序无法继续运行。");
   }
-  return QString::fromStdU16String(StandardToUtf16(message));
+  return QString::fromStdU16String(ToUtf16Unterminated(message));
 }
 
 constexpr std::size_t kMemoryReserveBytes = 1 << 20;

@@ -430,7 +430,7 @@ bool DecodeThroughTable(std::string_view text, std::u16string& out, bool& roundT
 
 void ProbeConverter(const char* name) { OpenConverter(name); }
 
-std::u16string ToUtf16(std::string_view text) {
+std::u16string ToUtf16Terminated(std::string_view text) {
   std::u16string units = Decode(UpToNul(text));
   if (!text.empty() && text.front() != '\0') {
     units.push_back(u'\0');
@@ -438,7 +438,7 @@ std::u16string ToUtf16(std::string_view text) {
   return units;
 }
 
-Text FromUtf16(std::u16string_view units) {
+Text FromUtf16Composed(std::u16string_view units) {
   if (units.empty() || !IcuLength(units.size())) {
     return {};
   }
@@ -448,17 +448,14 @@ Text FromUtf16(std::u16string_view units) {
   return Encode(UpToNul(view), kQuestionMark);
 }
 
-std::u16string ToUtf16Mapped(std::string_view text, bool& roundTrips,
-                             std::vector<UnitBlock>* blocks) {
-  roundTrips = false;
-  if (blocks != nullptr) {
-    blocks->clear();
-  }
+DecodedText DecodeWithBlocks(std::string_view text, bool withBlocks) {
+  DecodedText decoded;
+  std::vector<UnitBlock>* blocks = withBlocks ? &decoded.blocks : nullptr;
   const std::string_view bytes = UpToNul(text);
-  std::u16string units;
   if (bytes.empty() || !IcuLength(bytes.size())) {
-    roundTrips = bytes.empty();  // nothing converts back to nothing
-    return ToUtf16(text);
+    decoded.roundTrips = bytes.empty();  // nothing converts back to nothing
+    decoded.units = ToUtf16Terminated(text);
+    return decoded;
   }
   // ASCII below 0x80 must stand for itself for the fast path's shortcut; the table confirms it.
   static const bool asciiIsItself = [] {
@@ -471,28 +468,27 @@ std::u16string ToUtf16Mapped(std::string_view text, bool& roundTrips,
     return true;
   }();
   if (asciiIsItself && bytes.size() <= UINT32_MAX) {
-    ReserveLarge(units, bytes.size() + 1);  // a unit per byte at most, and the terminator
+    ReserveLarge(decoded.units, bytes.size() + 1);  // a unit per byte at most, and the terminator
     if (blocks != nullptr) {
       ReserveLarge(*blocks, bytes.size() / kUnitsPerBlock + 1);
     }
     BlockWriter writer(blocks);
-    if (DecodeThroughTable(bytes, units, roundTrips, writer)) {
-      units.push_back(u'\0');
-      if (!roundTrips && blocks != nullptr) {
-        blocks->clear();
+    if (DecodeThroughTable(bytes, decoded.units, decoded.roundTrips, writer)) {
+      decoded.units.push_back(u'\0');
+      if (!decoded.roundTrips) {
+        decoded.blocks.clear();
       }
-      return units;
+      return decoded;
     }
-    units.clear();
-    if (blocks != nullptr) {
-      blocks->clear();
-    }
+    decoded.units.clear();
+    decoded.blocks.clear();
   }
-  // The converter, and the standard conversion back, decide.
-  units = ToUtf16(text);
-  const std::u16string_view body(units.data(), units.empty() ? 0 : units.size() - 1);
-  roundTrips = bytes.size() <= UINT32_MAX && StandardFromUtf16(body) == bytes;
-  if (roundTrips) {
+  // The converter, and the conversion back, decide.
+  decoded.units = ToUtf16Terminated(text);
+  const std::u16string_view body(decoded.units.data(),
+                                 decoded.units.empty() ? 0 : decoded.units.size() - 1);
+  decoded.roundTrips = bytes.size() <= UINT32_MAX && FromUtf16WithQuestionMarks(body) == bytes;
+  if (decoded.roundTrips) {
     // Each unit came from one character, two bytes long when it starts with a lead byte.
     BlockWriter writer(blocks);
     std::size_t at = 0;
@@ -502,12 +498,12 @@ std::u16string ToUtf16Mapped(std::string_view text, bool& roundTrips,
       at += twoBytes ? 2u : 1u;
     }
     writer.Finish();
-    roundTrips = at == bytes.size();
+    decoded.roundTrips = at == bytes.size();
   }
-  if (!roundTrips && blocks != nullptr) {
-    blocks->clear();
+  if (!decoded.roundTrips) {
+    decoded.blocks.clear();
   }
-  return units;
+  return decoded;
 }
 
 std::u16string Utf16FromLeBytes(std::string_view bytes) {
@@ -520,17 +516,17 @@ std::u16string Utf16FromLeBytes(std::string_view bytes) {
   return units;
 }
 
-std::u16string StandardToUtf16(std::string_view text) { return Decode(UpToNul(text)); }
+std::u16string ToUtf16Unterminated(std::string_view text) { return Decode(UpToNul(text)); }
 
-Text StandardFromUtf16(std::u16string_view units) {
+Text FromUtf16WithQuestionMarks(std::u16string_view units) {
   return Encode(UpToNul(units), kQuestionMark);
 }
 
-void AppendStandardFromUtf16(std::u16string_view units, Text& out) {
+void AppendFromUtf16WithQuestionMarks(std::u16string_view units, Text& out) {
   EncodeAppend(UpToNul(units), kQuestionMark, out);
 }
 
-Text QueryTextFromUtf16(std::u16string_view units) {
+Text FromUtf16WithPrivateUse(std::u16string_view units) {
   return Encode(UpToNul(units), kUnmappableQueryChar);
 }
 

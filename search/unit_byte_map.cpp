@@ -2,16 +2,18 @@
 #include "search/unit_byte_map.h"
 
 #include <bit>
+#include <utility>
 
 namespace quivella {
 
 UnitByteMap::UnitByteMap(std::string_view bytes, std::u16string_view units) {
-  bool roundTrips = false;
-  const std::u16string converted = ToUtf16Mapped(bytes, roundTrips, &blocks_);
+  DecodedText converted = DecodeWithBlocks(bytes);
+  blocks_ = std::move(converted.blocks);
   // The units must be the bytes' own conversion (without its terminating unit), and the bytes
   // must hold no NUL.
-  const std::u16string_view body(converted.data(), converted.empty() ? 0 : converted.size() - 1);
-  exact_ = roundTrips && body == units && bytes.find('\0') == std::string_view::npos;
+  const std::u16string_view body(converted.units.data(),
+                                 converted.units.empty() ? 0 : converted.units.size() - 1);
+  exact_ = converted.roundTrips && body == units && bytes.find('\0') == std::string_view::npos;
   if (!exact_) {
     blocks_.clear();
     return;
@@ -22,9 +24,10 @@ UnitByteMap::UnitByteMap(std::string_view bytes, std::u16string_view units) {
 
 std::u16string UnitByteMap::Convert(std::string_view text, UnitByteMap& map) {
   map = UnitByteMap();
-  bool roundTrips = false;
-  std::u16string units = ToUtf16Mapped(text, roundTrips, &map.blocks_);
-  if (roundTrips) {
+  DecodedText converted = DecodeWithBlocks(text);
+  std::u16string units = std::move(converted.units);
+  map.blocks_ = std::move(converted.blocks);
+  if (converted.roundTrips) {
     map.exact_ = true;
     map.unitCount_ = units.empty() ? 0 : units.size() - 1;
     map.byteCount_ = text.substr(0, text.find('\0')).size();

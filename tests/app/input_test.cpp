@@ -159,7 +159,7 @@ class InputTest : public QObject {
     const QString typed = box->text();
     QVERIFY(typed.size() <= kMaxQueryLength);
     QVERIFY(typed.size() > kMaxQueryLength - character.size());
-    const std::u16string pattern = StandardToUtf16(QueryTextFromUtf16(
+    const std::u16string pattern = ToUtf16Unterminated(FromUtf16WithPrivateUse(
         std::u16string_view(reinterpret_cast<const char16_t*>(typed.utf16()),
                             static_cast<std::size_t>(typed.size()))));
     QVERIFY(pattern.size() <= regex::kMaxPatternLength);
