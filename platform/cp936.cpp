@@ -210,43 +210,43 @@ class DecodeTable {
   }
 
   // The character a byte below the lead bytes or above them stands for.
-  const Entry& Single(unsigned char byte) const { return singles_[byte]; }
+  const Entry& Single(unsigned char byte) const { return singles[byte]; }
   const Entry& Pair(unsigned char lead, unsigned char trail) const {
-    return pairs_[static_cast<std::size_t>(lead - kFirstLead) << 8 | trail];
+    return pairs[static_cast<std::size_t>(lead - kFirstLead) << 8 | trail];
   }
 
  private:
   static constexpr unsigned kFirstLead = 0x81;
   static constexpr unsigned kLastLead = 0xFE;
 
-  DecodeTable() : pairs_(static_cast<std::size_t>(kLastLead - kFirstLead + 1) << 8) {
+  DecodeTable() : pairs(static_cast<std::size_t>(kLastLead - kFirstLead + 1) << 8) {
     // Every byte that stands alone, and every lead byte with every trail byte, each as a
     // candidate; the converter reads them all in one call, and its offsets say which candidate
     // each unit came from.
-    std::string singles;
+    std::string singleCandidates;
     for (unsigned byte = 1; byte <= 0xFF; ++byte) {
       if (!IsLeadByte(static_cast<unsigned char>(byte))) {
-        singles.push_back(static_cast<char>(byte));
+        singleCandidates.push_back(static_cast<char>(byte));
       }
     }
-    std::string pairs;
+    std::string pairCandidates;
     for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {
       for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
         if (trail != 0x7F) {
-          pairs.push_back(static_cast<char>(lead));
-          pairs.push_back(static_cast<char>(trail));
+          pairCandidates.push_back(static_cast<char>(lead));
+          pairCandidates.push_back(static_cast<char>(trail));
         }
       }
     }
-    Read(singles, 1);
-    Read(pairs, 2);
+    Read(singleCandidates, 1);
+    Read(pairCandidates, 2);
   }
 
   // Returns the entry candidate's bytes (one or two of them) belong in.
   Entry& EntryOf(std::string_view candidate) {
     const auto first = static_cast<unsigned char>(candidate[0]);
-    return candidate.size() == 1 ? singles_[first]
-                                 : pairs_[static_cast<std::size_t>(first - kFirstLead) << 8 |
+    return candidate.size() == 1 ? singles[first]
+                                 : pairs[static_cast<std::size_t>(first - kFirstLead) << 8 |
                                           static_cast<unsigned char>(candidate[1])];
   }
 
@@ -315,56 +315,56 @@ class DecodeTable {
     }
   }
 
-  std::array<Entry, 256> singles_{};
-  std::vector<Entry> pairs_;
+  std::array<Entry, 256> singles{};
+  std::vector<Entry> pairs;
 };
 
 // Collects the UnitBlocks of a conversion, unit by unit.
 class BlockWriter {
  public:
-  explicit BlockWriter(std::vector<UnitBlock>* blocks) : blocks_(blocks) {}
+  explicit BlockWriter(std::vector<UnitBlock>* output) : blocks(output) {}
 
   // Records a unit that starts at byte at and took two bytes or one.
   void Unit(std::size_t at, bool twoBytes) {
-    if (inBlock_ == 0) {
-      current_.firstByte = static_cast<std::uint32_t>(at);
+    if (inBlock == 0) {
+      current.firstByte = static_cast<std::uint32_t>(at);
     }
-    current_.twoByteUnits |= std::uint64_t{twoBytes} << inBlock_;
-    if (++inBlock_ == kUnitsPerBlock) {
+    current.twoByteUnits |= std::uint64_t{twoBytes} << inBlock;
+    if (++inBlock == kUnitsPerBlock) {
       Flush();
     }
   }
   // Records two units of two bytes each, the first at byte at; the block must have room for both.
   void TwoPairs(std::size_t at) {
-    if (inBlock_ == 0) {
-      current_.firstByte = static_cast<std::uint32_t>(at);
+    if (inBlock == 0) {
+      current.firstByte = static_cast<std::uint32_t>(at);
     }
-    current_.twoByteUnits |= std::uint64_t{3} << inBlock_;
-    inBlock_ += 2;
-    if (inBlock_ == kUnitsPerBlock) {
+    current.twoByteUnits |= std::uint64_t{3} << inBlock;
+    inBlock += 2;
+    if (inBlock == kUnitsPerBlock) {
       Flush();
     }
   }
-  bool RoomForTwo() const { return inBlock_ + 2 <= kUnitsPerBlock; }
+  bool RoomForTwo() const { return inBlock + 2 <= kUnitsPerBlock; }
   // Writes out a block that has units but is not full.
   void Finish() {
-    if (inBlock_ != 0) {
+    if (inBlock != 0) {
       Flush();
     }
   }
 
  private:
   void Flush() {
-    if (blocks_ != nullptr) {
-      blocks_->push_back(current_);
+    if (blocks != nullptr) {
+      blocks->push_back(current);
     }
-    current_ = UnitBlock();
-    inBlock_ = 0;
+    current = UnitBlock();
+    inBlock = 0;
   }
 
-  std::vector<UnitBlock>* blocks_;
-  UnitBlock current_;
-  std::size_t inBlock_ = 0;
+  std::vector<UnitBlock>* blocks;
+  UnitBlock current;
+  std::size_t inBlock = 0;
 };
 
 // Decodes text (no NUL among it) through the table, appending the units to out. Returns false

@@ -135,15 +135,15 @@ bool IsLimit(int rc) {
 // stack, and, at the end, the large stack and frames given back.
 class Search {
  public:
-  Search(MatchResources& resources, std::chrono::steady_clock::duration budget)
-      : resources_(resources) {
-    state_.deadline = ClockNanoseconds() +
+  Search(MatchResources& threadResources, std::chrono::steady_clock::duration budget)
+      : resources(threadResources) {
+    state.deadline = ClockNanoseconds() +
                       std::chrono::duration_cast<std::chrono::nanoseconds>(budget).count();
-    if (resources_.Usable()) {
-      pcre2_set_callout(resources_.Context(), OnCallout, &state_);
+    if (resources.Usable()) {
+      pcre2_set_callout(resources.Context(), OnCallout, &state);
     }
   }
-  ~Search() { resources_.Trim(); }
+  ~Search() { resources.Trim(); }
   Search(const Search&) = delete;
   Search& operator=(const Search&) = delete;
 
@@ -151,10 +151,10 @@ class Search {
   // quick try uses the thread's small stack, the full one a large stack of its own.
   int Match(const pcre2_code* code, bool jit, bool quick, std::u16string_view subject,
             PCRE2_SIZE start, pcre2_match_data* data) {
-    pcre2_match_context* context = resources_.Context();
+    pcre2_match_context* context = resources.Context();
     pcre2_set_match_limit(context, quick ? kQuickMatchLimit : kMatchLimit);
     if (jit) {
-      pcre2_jit_stack* stack = quick ? resources_.KeptStack() : LargeStack();
+      pcre2_jit_stack* stack = quick ? resources.KeptStack() : LargeStack();
       if (stack == nullptr) {
         return PCRE2_ERROR_JIT_STACKLIMIT;
       }
@@ -166,15 +166,15 @@ class Search {
 
  private:
   pcre2_jit_stack* LargeStack() {
-    if (!largeStack_) {
-      largeStack_.reset(pcre2_jit_stack_create(internal::kJitStackStart, kJitStackSize, nullptr));
+    if (!largeStack) {
+      largeStack.reset(pcre2_jit_stack_create(internal::kJitStackStart, kJitStackSize, nullptr));
     }
-    return largeStack_.get();
+    return largeStack.get();
   }
 
-  MatchResources& resources_;
-  SearchState state_;
-  std::unique_ptr<pcre2_jit_stack, JitStackDeleter> largeStack_;
+  MatchResources& resources;
+  SearchState state;
+  std::unique_ptr<pcre2_jit_stack, JitStackDeleter> largeStack;
 };
 
 }  // namespace
@@ -182,9 +182,9 @@ class Search {
 MatchStatus CompiledPattern::FindAll(std::u16string_view subject, bool global, MatchList& out,
                                      std::chrono::steady_clock::duration budget,
                                      const MatchRegions* regions) const {
-  out.groupCount_ = parts.groupCount;
-  out.count_ = 0;
-  out.offsets_.clear();
+  out.groupCount = parts.groupCount;
+  out.count = 0;
+  out.offsets.clear();
   if (subject.size() > kMaxSubjectLength) {
     return MatchStatus::kSubjectTooLong;
   }
@@ -235,7 +235,7 @@ MatchStatus CompiledPattern::FindAll(std::u16string_view subject, bool global, M
     if (rc < 0) {
       return IsLimit(rc) ? MatchStatus::kLimitExceeded : MatchStatus::kFailed;
     }
-    if (out.offsets_.size() + 2 * slots > kMaxMatchOffsets) {
+    if (out.offsets.size() + 2 * slots > kMaxMatchOffsets) {
       return MatchStatus::kLimitExceeded;
     }
     // rc is one more than the highest PCRE2 group that took part; the pairs above it are unset.
@@ -243,10 +243,10 @@ MatchStatus CompiledPattern::FindAll(std::u16string_view subject, bool global, M
     for (std::size_t slot = 0; slot < slots; ++slot) {
       const std::uint32_t group = parts.emitted.groups.empty() ? 0 : parts.emitted.groups[slot];
       const bool set = group < static_cast<std::uint32_t>(rc) && ovector[2 * group] != PCRE2_UNSET;
-      out.offsets_.push_back(set ? static_cast<std::int32_t>(ovector[2 * group]) : -1);
-      out.offsets_.push_back(set ? static_cast<std::int32_t>(ovector[2 * group + 1]) : -1);
+      out.offsets.push_back(set ? static_cast<std::int32_t>(ovector[2 * group]) : -1);
+      out.offsets.push_back(set ? static_cast<std::int32_t>(ovector[2 * group + 1]) : -1);
     }
-    ++out.count_;
+    ++out.count;
     if (!global) {
       break;
     }

@@ -52,23 +52,23 @@ enum class MatchStatus : std::uint8_t {
 // match and then of each capturing group, -1 for a group that took no part.
 class MatchList {
  public:
-  int GroupCount() const { return groupCount_; }
-  int Count() const { return count_; }
+  int GroupCount() const { return groupCount; }
+  int Count() const { return count; }
   // The offsets of slot (0 for the whole match, g for group g) of match index; both are -1
   // when the group took no part. Index and slot must be in range.
-  std::int32_t Start(int index, int slot) const { return offsets_[Position(index, slot)]; }
-  std::int32_t End(int index, int slot) const { return offsets_[Position(index, slot) + 1]; }
+  std::int32_t Start(int index, int slot) const { return offsets[Position(index, slot)]; }
+  std::int32_t End(int index, int slot) const { return offsets[Position(index, slot) + 1]; }
 
  private:
   friend class CompiledPattern;
   std::size_t Position(int index, int slot) const {
-    return (static_cast<std::size_t>(index) * static_cast<std::size_t>(groupCount_ + 1) +
+    return (static_cast<std::size_t>(index) * static_cast<std::size_t>(groupCount + 1) +
             static_cast<std::size_t>(slot)) * 2;
   }
 
-  int groupCount_ = 0;
-  int count_ = 0;
-  std::vector<std::int32_t> offsets_;
+  int groupCount = 0;
+  int count = 0;
+  std::vector<std::int32_t> offsets;
 };
 
 // Where the matches of a pattern can lie, as its caller knows from the pattern's shape: from

@@ -71,50 +71,50 @@ inline void CountedFree(void* pointer, void* data) {
 class MatchResources {
  public:
   MatchResources()
-      : general_(pcre2_general_context_create(CountedMalloc, CountedFree, &held_)),
-        context_(pcre2_match_context_create(nullptr)),
-        keptStack_(pcre2_jit_stack_create(kJitStackStart, kKeptJitStackSize, nullptr)) {
-    if (context_) {
-      pcre2_set_heap_limit(context_.get(), kHeapLimitKiB);
+      : general(pcre2_general_context_create(CountedMalloc, CountedFree, &held)),
+        context(pcre2_match_context_create(nullptr)),
+        keptStack(pcre2_jit_stack_create(kJitStackStart, kKeptJitStackSize, nullptr)) {
+    if (context) {
+      pcre2_set_heap_limit(context.get(), kHeapLimitKiB);
     }
   }
   MatchResources(const MatchResources&) = delete;
   MatchResources& operator=(const MatchResources&) = delete;
 
-  pcre2_match_context* Context() const { return context_.get(); }
-  pcre2_jit_stack* KeptStack() const { return keptStack_.get(); }
-  bool Usable() const { return general_ && context_; }
+  pcre2_match_context* Context() const { return context.get(); }
+  pcre2_jit_stack* KeptStack() const { return keptStack.get(); }
+  bool Usable() const { return general && context; }
 
   // Returns match data with room for slots start/end pairs; null when out of memory.
   pcre2_match_data* MatchData(std::uint32_t slots) {
-    if (!matchData_ || capacity_ < slots) {
-      matchData_.reset();
-      matchData_.reset(pcre2_match_data_create(slots, general_.get()));
-      capacity_ = matchData_ ? slots : 0;
+    if (!matchData || capacity < slots) {
+      matchData.reset();
+      matchData.reset(pcre2_match_data_create(slots, general.get()));
+      capacity = matchData ? slots : 0;
     }
-    return matchData_.get();
+    return matchData.get();
   }
 
   // Lets go of the match data when the interpreter's frames in it have grown large.
   void Trim() {
-    if (held_ > kKeptHeapBytes) {
-      matchData_.reset();
-      capacity_ = 0;
+    if (held > kKeptHeapBytes) {
+      matchData.reset();
+      capacity = 0;
     }
   }
 
-  std::size_t Retained() const { return held_ + (keptStack_ ? kKeptJitStackSize : 0); }
+  std::size_t Retained() const { return held + (keptStack ? kKeptJitStackSize : 0); }
 
  private:
   // The heap a thread keeps between searches: the interpreter's first frames and some room.
   static constexpr std::size_t kKeptHeapBytes = std::size_t{256} << 10;
 
-  std::size_t held_ = 0;  // bytes PCRE2 holds through general_
-  std::unique_ptr<pcre2_general_context, GeneralContextDeleter> general_;
-  std::unique_ptr<pcre2_match_context, MatchContextDeleter> context_;
-  std::unique_ptr<pcre2_jit_stack, JitStackDeleter> keptStack_;
-  std::unique_ptr<pcre2_match_data, MatchDataDeleter> matchData_;
-  std::uint32_t capacity_ = 0;
+  std::size_t held = 0;  // bytes PCRE2 holds through general
+  std::unique_ptr<pcre2_general_context, GeneralContextDeleter> general;
+  std::unique_ptr<pcre2_match_context, MatchContextDeleter> context;
+  std::unique_ptr<pcre2_jit_stack, JitStackDeleter> keptStack;
+  std::unique_ptr<pcre2_match_data, MatchDataDeleter> matchData;
+  std::uint32_t capacity = 0;
 };
 
 // Returns the calling thread's match resources.

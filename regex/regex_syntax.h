@@ -41,12 +41,12 @@ class CharSet {
   // Returns the units not in this set.
   CharSet Complement() const;
   bool Contains(char16_t unit) const;
-  bool Empty() const { return ranges_.empty(); }
-  const std::vector<Range>& Ranges() const { return ranges_; }
+  bool Empty() const { return ranges.empty(); }
+  const std::vector<Range>& Ranges() const { return ranges; }
   bool operator==(const CharSet&) const = default;
 
  private:
-  std::vector<Range> ranges_;
+  std::vector<Range> ranges;
 };
 
 // The class escapes \d \w \s and their complements, as sets.
