@@ -24,7 +24,7 @@
 #include "bench/bench_banks.h"
 #include "platform/cp936.h"
 #include "regex/regex_matcher.h"
-#include "regex/regexp_component.h"
+#include "regex/regex_component.h"
 #include "search/query_search.h"
 #include "search/regex_object.h"
 

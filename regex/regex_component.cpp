@@ -3,7 +3,7 @@
 // Execute keeps the subject alive through a shared pointer and records every match as flat
 // offsets (regex_matcher.h); the collection, match and group objects are views onto that one
 // record, so handing out a value copies nothing.
-#include "regex/regexp_component.h"
+#include "regex/regex_component.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // The shell's entry into the component apartment.
 #include "search/apartment.h"
 
-#include "regex/regexp_component.h"
+#include "regex/regex_component.h"
 
 namespace quivella {
 

@@ -14,7 +14,7 @@
 #include "banks/bank_state.h"
 #include "gui_fixture.h"
 #include "platform/cp936.h"
-#include "regex/regexp_component.h"
+#include "regex/regex_component.h"
 
 namespace quivella::test {
 namespace {

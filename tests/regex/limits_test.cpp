@@ -8,7 +8,7 @@
 #include <string>
 
 #include "regex/regex_parser.h"
-#include "regex/regexp_component.h"
+#include "regex/regex_component.h"
 #include "regex_test_util.h"
 
 namespace quivella::regex {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "regex/regex_compiler.h"
-#include "regex/regexp_component.h"
+#include "regex/regex_component.h"
 #include "tools/probe/json_string.h"
 #include "tools/probe/probe.h"
 

@@ -16,7 +16,7 @@
 
 #include "regex/regex_compiler.h"
 #include "regex/regex_parser.h"
-#include "regex/regexp_component.h"
+#include "regex/regex_component.h"
 
 namespace {
 

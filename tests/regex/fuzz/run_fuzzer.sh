@@ -32,7 +32,7 @@ sources="
   $src/regex/regex_emitter.cpp
   $src/regex/regex_compiler.cpp
   $src/regex/regex_matcher.cpp
-  $src/regex/regexp_component.cpp
+  $src/regex/regex_component.cpp
   $src/tests/regex/fuzz/regex_fuzzer.cpp"
 fuzzer="$work/regex_fuzzer"
 
