@@ -187,6 +187,8 @@ TEST(Limits, PatternLengthIsBounded) {
   const CompileOutcome huge = CompilePattern(Repeat(u"a", kMaxPatternLength), {});
   EXPECT_FALSE(huge.pattern);
   EXPECT_EQ(huge.error.code, ErrorCode::kEngineRejected);
+  // The refusal keeps PCRE2's own words: the dialect pattern has no position to blame.
+  EXPECT_NE(huge.engineMessage.find("too large"), std::string::npos) << huge.engineMessage;
 }
 
 TEST(Limits, ComponentFailsCleanlyOnEveryLimit) {
