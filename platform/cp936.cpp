@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -504,6 +505,14 @@ DecodedText DecodeWithBlocks(std::string_view text, bool withBlocks) {
     decoded.blocks.clear();
   }
   return decoded;
+}
+
+std::size_t ByteOffsetOfUnit(const std::vector<UnitBlock>& blocks, std::size_t unit) {
+  const UnitBlock& block = blocks[unit / kUnitsPerBlock];
+  const std::size_t inBlock = unit % kUnitsPerBlock;
+  // Each unit before this one in the block took one byte, and one more if it took two.
+  const std::uint64_t before = block.twoByteUnits & ((std::uint64_t{1} << inBlock) - 1);
+  return block.firstByte + inBlock + static_cast<std::size_t>(std::popcount(before));
 }
 
 std::u16string Utf16FromLeBytes(std::string_view bytes) {

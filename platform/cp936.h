@@ -50,12 +50,17 @@ std::u16string ToUtf16Unterminated(std::string_view text);
 
 // Where a run of 64 units of a conversion starts among the bytes it came from, and which of
 // them came from two bytes: with it the byte offset of any unit is a count of bits. Made by
-// DecodeWithBlocks only; the search's unit-to-byte map reads them.
+// DecodeWithBlocks and read by ByteOffsetOfUnit only: the search's unit-to-byte map holds them
+// without looking inside.
 struct UnitBlock {
   std::uint32_t firstByte = 0;
   std::uint64_t twoByteUnits = 0;  // bit k: unit k of the block came from two bytes
 };
 inline constexpr std::size_t kUnitsPerBlock = 64;
+
+// Returns where unit starts among the bytes blocks were made from; unit must be below the number
+// of units they cover.
+std::size_t ByteOffsetOfUnit(const std::vector<UnitBlock>& blocks, std::size_t unit);
 
 // What DecodeWithBlocks makes of a text.
 struct DecodedText {

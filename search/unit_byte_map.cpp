@@ -1,7 +1,6 @@
 // The unit-to-byte map of a converted subject.
 #include "search/unit_byte_map.h"
 
-#include <bit>
 #include <utility>
 
 namespace quivella {
@@ -39,11 +38,7 @@ std::size_t UnitByteMap::ByteOffset(std::size_t unit) const {
   if (unit >= unitCount_) {
     return byteCount_;  // the end of the mapped bytes, whatever follows them
   }
-  const UnitBlock& block = blocks_[unit / kUnitsPerBlock];
-  const std::size_t inBlock = unit % kUnitsPerBlock;
-  // Each unit before this one in the block took one byte, and one more if it took two.
-  const std::uint64_t before = block.twoByteUnits & ((std::uint64_t{1} << inBlock) - 1);
-  return block.firstByte + inBlock + static_cast<std::size_t>(std::popcount(before));
+  return ByteOffsetOfUnit(blocks_, unit);
 }
 
 }  // namespace quivella

@@ -225,7 +225,8 @@ TEST_P(BankFiguresTest, EveryByteIsValidCodePage936AndNoFullWidthQuestionMark) {
   const std::u16string units = ToUtf16Unterminated(bank.bytes);
   EXPECT_EQ(units.find(u'\uFFFD'), std::u16string::npos) << f.name << ": bytes that are no GBK character";
   EXPECT_EQ(units.find(u'\uFF1F'), std::u16string::npos) << f.name << ": full-width question mark";
-  EXPECT_EQ(FromUtf16WithQuestionMarks(units), bank.bytes) << f.name << ": GBK round trip changes bytes";
+  EXPECT_EQ(FromUtf16WithQuestionMarks(units), bank.bytes)
+      << f.name << ": GBK round trip changes bytes";
 }
 
 TEST_P(BankFiguresTest, EntryLineRules) {

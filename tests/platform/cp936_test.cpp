@@ -129,7 +129,8 @@ TEST(Cp936, UnmappableCharacters) {
 TEST(Cp936, FromUtf16ComposesBaseAndMark) {
   // e + combining acute composes to U+00E9, which code page 936 has (0xA8 0xA6).
   EXPECT_EQ(FromUtf16Composed(u"e\u0301"), "\xA8\xA6");
-  EXPECT_EQ(FromUtf16Composed(Utf16FromLeBytes(std::string("a\0b\0c", 5))), "ab");  // odd byte ignored
+  // The odd last byte is ignored.
+  EXPECT_EQ(FromUtf16Composed(Utf16FromLeBytes(std::string("a\0b\0c", 5))), "ab");
 }
 
 std::string Hex(std::string_view bytes) {
