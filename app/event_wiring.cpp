@@ -99,12 +99,12 @@ void OnQueryChanged() {
   }
   MainWindow& window = *shown;
   const QString typed = window.QueryText();
-  const Text query = QueryTextFromUtf16(
+  const Text query = FromUtf16WithPrivateUse(
       std::u16string_view(reinterpret_cast<const char16_t*>(typed.utf16()),
                           static_cast<std::size_t>(typed.size())));
   if (const std::optional<Text> count =
           RunQuerySearch(*Matcher, BankText, query, window.ResultList(), BankSearchContext())) {
-    window.SetCountCaption(QString::fromStdU16String(StandardToUtf16(*count)));
+    window.SetCountCaption(QString::fromStdU16String(ToUtf16Unterminated(*count)));
   }
 }
 

@@ -11,11 +11,12 @@
 #include <thread>
 
 #include "app/event_wiring.h"
-#include "app/program.h"
 #include "platform/cp936.h"
-#include "regex/regexp_component.h"
+#include "search/apartment.h"
 
 namespace quivella {
+
+ExitCleanup ExitCleanupSlot = nullptr;
 
 // The messages in code page 936, spelt as bytes so that building them needs no conversion.
 const Text kOutOfMemoryMessage =
@@ -40,7 +41,7 @@ QString FatalMessageText(const Text& message) {
   if (message == kConverterMissingMessage) {
     return QStringLiteral("缺少代码页 936 的转换器，程序无法继续运行。");
   }
-  return QString::fromStdU16String(StandardToUtf16(message));
+  return QString::fromStdU16String(ToUtf16Unterminated(message));
 }
 
 constexpr std::size_t kMemoryReserveBytes = 1 << 20;
@@ -118,7 +119,7 @@ void WriteFatalMessage(const Text& message) {
     show(message);
   }
   ExitCleanupSlot = nullptr;
-  regex::ApartmentUninitialize();
+  LeaveApartment();
   std::fflush(nullptr);
   EndFatally();
 }

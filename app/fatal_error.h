@@ -14,6 +14,11 @@ extern const Text kWindowFailedMessage;  // "无法创建主窗口。"
 // "缺少代码页 936 的转换器，程序无法继续运行。"
 extern const Text kConverterMissingMessage;
 
+// The exit cleanup routine; filled by StartProgram, emptied when it runs or on a fatal error,
+// which ends the process without it.
+using ExitCleanup = void (*)();
+extern ExitCleanup ExitCleanupSlot;
+
 // Shows message in a modal error box and returns when it is dismissed.
 using FatalErrorBox = void (*)(const Text& message);
 // Replaces the error box, so tests never block on it; nullptr restores the real box.

@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "app/main_window.h"
+#include "app/palette.h"
 
 namespace quivella {
 namespace {

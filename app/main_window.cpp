@@ -30,8 +30,6 @@ void SetColour(QWidget& widget, QPalette::ColorRole role, QRgb colour) {
 
 }  // namespace
 
-QColor ButtonFace() { return QApplication::palette().color(QPalette::Active, QPalette::Button); }
-
 QPoint CentredPlace() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) {

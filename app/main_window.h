@@ -6,12 +6,13 @@
 // Esc closes it from any control; closing destroys it.
 #pragma once
 
-#include <QColor>
 #include <QPixmap>
 #include <QRect>
 #include <QUrl>
 #include <QWidget>
 #include <array>
+
+#include "app/palette.h"
 
 class QLabel;
 class QLineEdit;
@@ -32,17 +33,13 @@ struct ControlDescription {
   ControlKind kind;
   QRect place;       // empty for the timer, which is never shown
   const char* text;  // caption at start, UTF-8
-  QRgb textColor;    // for the hyperlink: its colour when not hovered and not visited
+  // The text's colour, read by the query box and the labels. The result list and the hyperlink
+  // paint their text themselves in the same colours, from palette.h (the list kBlue; the link
+  // kGreen at rest, kRed under the pointer, kDarkRed once visited).
+  QRgb textColor;
   bool tabStop;
   int interval;      // milliseconds, timer only
 };
-
-inline constexpr QRgb kBlack = 0xff000000;
-inline constexpr QRgb kWhite = 0xffffffff;
-inline constexpr QRgb kBlue = 0xff0000ff;
-inline constexpr QRgb kGreen = 0xff008000;
-inline constexpr QRgb kRed = 0xffff0000;
-inline constexpr QRgb kDarkRed = 0xff800000;
 
 // The seven controls, in creation and tab order.
 inline constexpr std::array<ControlDescription, 7> kControlTable = {{
@@ -59,9 +56,6 @@ inline constexpr std::array<ControlDescription, 7> kControlTable = {{
 
 // The hyperlink's target.
 inline constexpr const char* kForumLink = "http://tieba.baidu.com/p/3709030136";
-
-// The columns of the result list: caption width in pixels.
-inline constexpr std::array<int, 3> kResultColumnWidths = {30, 350, 200};
 
 class MainWindow : public QWidget {
   Q_OBJECT
@@ -121,9 +115,6 @@ class MainWindow : public QWidget {
   QTimer* timer = nullptr;
   bool closing = false;
 };
-
-// Returns the desktop's colour for the faces of buttons and dialogs.
-QColor ButtonFace();
 
 // Returns the window's outer top-left: centred over the whole primary screen, not its work
 // area.

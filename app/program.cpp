@@ -10,20 +10,15 @@
 #include "app/fatal_error.h"
 #include "app/main_window.h"
 #include "banks/bank_state.h"
-#include "regex/regexp_component.h"
+#include "search/apartment.h"
 
-// Registers the pictures built into the core library; a static library's resources are not
-// registered by themselves. Outside any namespace, as the registration macro requires.
-static void RegisterImageResources() {
-#ifdef QUIVELLA_HAVE_IMAGES
-  Q_INIT_RESOURCE(quivella_images);
-#endif
-}
+// Registers the pictures built into the application library; a static library's resources are
+// not registered by themselves. Outside any namespace, as the registration macro requires.
+static void RegisterImageResources() { Q_INIT_RESOURCE(quivella_images); }
 
 namespace quivella {
 
 std::unique_ptr<RegexObject> Matcher;
-ExitCleanup ExitCleanupSlot = nullptr;
 
 namespace {
 
@@ -71,7 +66,7 @@ void PlatformUp() {
   Application = new QApplication(ArgumentCount, Arguments);
   qInstallMessageHandler(std::exchange(EarlierMessageHandler, nullptr));
   ConfigureApplication(*Application);
-  regex::ApartmentInitialize();
+  EnterApartment();
 }
 
 // Takes the platform layer down: what is left of the window, the application, the apartment.
@@ -79,7 +74,7 @@ void PlatformDown() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   delete TheMainWindow.data();
   delete std::exchange(Application, nullptr);
-  regex::ApartmentUninitialize();
+  LeaveApartment();
 }
 
 // Closes the dispatch and runs the exit cleanup once.

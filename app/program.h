@@ -21,10 +21,6 @@ class MainWindow;
 // cleanup.
 extern std::unique_ptr<RegexObject> Matcher;
 
-// The exit cleanup routine; filled by StartProgram, emptied when it runs or on a fatal error.
-using ExitCleanup = void (*)();
-extern ExitCleanup ExitCleanupSlot;
-
 // Makes the main window with its controls, hidden; nullptr when it cannot be created.
 using MainWindowFactory = MainWindow* (*)();
 MainWindow* CreateMainWindow();

@@ -6,7 +6,7 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
-#include "app/main_window.h"
+#include "app/palette.h"
 #include "search/result_list_model.h"
 
 namespace quivella {

@@ -10,11 +10,11 @@
 namespace quivella {
 
 // The bank in use before 13:00 Beijing time, and the name of its file.
-inline constexpr std::string_view SjqyFileName = "sjqy.txt";
-extern const std::string_view SjqyBank;
+inline constexpr std::string_view kSjqyFileName = "sjqy.txt";
+extern const std::string_view kSjqyBank;
 
 // The bank in use from 13:00 Beijing time on, and the name of its file.
-inline constexpr std::string_view KjxsFileName = "kjxs.txt";
-extern const std::string_view KjxsBank;
+inline constexpr std::string_view kKjxsFileName = "kjxs.txt";
+extern const std::string_view kKjxsBank;
 
 }  // namespace quivella

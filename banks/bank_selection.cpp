@@ -34,15 +34,15 @@ ClockSource SelectionClock;
 SelectionRecord LastSelection;
 
 std::string_view BankNameForHour(int hour) {
-  return hour < KjxsFirstHour ? SjqyFileName : KjxsFileName;
+  return hour < kKjxsFirstHour ? kSjqyFileName : kKjxsFileName;
 }
 
 std::string_view EmbeddedBank(std::string_view name) {
-  if (name == SjqyFileName) {
-    return SjqyBank;
+  if (name == kSjqyFileName) {
+    return kSjqyBank;
   }
-  if (name == KjxsFileName) {
-    return KjxsBank;
+  if (name == kKjxsFileName) {
+    return kKjxsBank;
   }
   return {};
 }
@@ -51,7 +51,7 @@ std::chrono::milliseconds NextTickDelay(DateTime t) {
   using namespace std::chrono;
   const CivilTime civil = SplitDateTime(t);
   const seconds intoHour = minutes{civil.minute} + seconds{civil.second};
-  return hours{1} - intoHour + TickMargin;
+  return hours{1} - intoHour + kTickMargin;
 }
 
 void SelectBank() {

@@ -22,7 +22,7 @@ struct ClockSource {
 extern ClockSource SelectionClock;
 
 // The first hour of the day that uses the kjxs bank.
-inline constexpr int KjxsFirstHour = 13;
+inline constexpr int kKjxsFirstHour = 13;
 
 // Returns the file name of the bank in use at hour (0 to 23): sjqy before 13:00, kjxs from 13:00.
 std::string_view BankNameForHour(int hour);
@@ -48,10 +48,10 @@ extern SelectionRecord LastSelection;
 // How long after the whole hour the next selection comes. A few seconds late rather than early:
 // the time page's clock and the machine's timer may disagree by a little, and a selection that
 // still reads the old hour would keep the old bank for another hour.
-inline constexpr std::chrono::seconds TickMargin{5};
+inline constexpr std::chrono::seconds kTickMargin{5};
 
-// Returns how long after a selection that read t the next one is due: TickMargin after the next
-// whole hour of t, so at most an hour and TickMargin away.
+// Returns how long after a selection that read t the next one is due: kTickMargin after the next
+// whole hour of t, so at most an hour and kTickMargin away.
 std::chrono::milliseconds NextTickDelay(DateTime t);
 
 // Reads the network clock, picks the bank for its hour and loads it into BankPath and BankText;

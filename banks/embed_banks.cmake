@@ -3,7 +3,7 @@
 
 # Sets out_var to the definition of the constant name holding the bytes of file.
 function(bank_definition name file out_var)
-  set(array "k${name}Bytes")
+  set(array "${name}Bytes")
   if(NOT EXISTS "${file}")
     message(FATAL_ERROR "Bank file ${file} is missing.")
   endif()
@@ -23,8 +23,8 @@ function(bank_definition name file out_var)
     PARENT_SCOPE)
 endfunction()
 
-bank_definition(SjqyBank "${SJQY}" sjqy)
-bank_definition(KjxsBank "${KJXS}" kjxs)
+bank_definition(kSjqyBank "${SJQY}" sjqy)
+bank_definition(kKjxsBank "${KJXS}" kjxs)
 set(content "// Generated from the bank files at build time; do not edit.
 #include \"banks/bank_files.h\"
 

@@ -32,11 +32,11 @@ void ExtractBanks() {
   // A program killed between making a bank's new file and renaming it leaves the new file behind;
   // without this, one would gather at every such end and stay for ever.
   const auto cutoff = std::chrono::system_clock::now() - kLeftoverAge;
-  RemoveLeftoverNewFiles(TempDir + std::string(SjqyFileName), SjqyBank, cutoff);
-  RemoveLeftoverNewFiles(TempDir + std::string(KjxsFileName), KjxsBank, cutoff);
+  RemoveLeftoverNewFiles(TempDir + std::string(kSjqyFileName), kSjqyBank, cutoff);
+  RemoveLeftoverNewFiles(TempDir + std::string(kKjxsFileName), kKjxsBank, cutoff);
   // Each write runs whatever came of the one before; a failed write leaves the earlier file.
-  WriteWholeFile(TempDir + std::string(SjqyFileName), SjqyBank);
-  WriteWholeFile(TempDir + std::string(KjxsFileName), KjxsBank);
+  WriteWholeFile(TempDir + std::string(kSjqyFileName), kSjqyBank);
+  WriteWholeFile(TempDir + std::string(kKjxsFileName), kKjxsBank);
   SelectBank();
 }
 

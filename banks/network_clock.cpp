@@ -26,14 +26,14 @@ constexpr sys_days kDateTimeZero{year{1899} / December / 30};
 constexpr seconds kBeijingOffset = hours{8};
 
 // The instants a page may tell, as seconds since 1970-01-01 00:00:00 UTC: Beijing
-// FirstPageYear-01-01 00:00:00 to LastPageYear-12-31 23:59:59. Seconds are held in 64 bits, so
+// kFirstPageYear-01-01 00:00:00 to kLastPageYear-12-31 23:59:59. Seconds are held in 64 bits, so
 // instants after 2038-01-19 03:14:07 UTC come out right.
 constexpr std::int64_t kFirstPageSecond =
-    (sys_seconds{sys_days{FirstPageYear / January / 1}} - kBeijingOffset)
+    (sys_seconds{sys_days{kFirstPageYear / January / 1}} - kBeijingOffset)
         .time_since_epoch()
         .count();
 constexpr std::int64_t kLastPageSecond =
-    (sys_seconds{sys_days{(LastPageYear + years{1}) / January / 1}} - kBeijingOffset - seconds{1})
+    (sys_seconds{sys_days{(kLastPageYear + years{1}) / January / 1}} - kBeijingOffset - seconds{1})
         .time_since_epoch()
         .count();
 
@@ -147,7 +147,7 @@ std::optional<DateTime> NetworkTimeFromPage(std::string_view body) {
   const std::size_t start =
       marker == std::string_view::npos ? kFieldStartWithoutMarker : marker + TimeMarker.size();
   const std::string_view field =
-      start < page.size() ? page.substr(start, TimeDigitCount) : std::string_view();
+      start < page.size() ? page.substr(start, kTimeDigitCount) : std::string_view();
 
   const std::optional<double> milliseconds = ReadNumber(NarrowField(field));
   if (!milliseconds) {

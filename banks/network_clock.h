@@ -31,13 +31,13 @@ inline constexpr std::string_view TimePageUrl = "http://open.baidu.com/special/t
 inline constexpr std::string_view TimeMarker = "window.baidu_time(";
 
 // The number of bytes after the marker that are read as the number of milliseconds.
-inline constexpr std::size_t TimeDigitCount = 13;
+inline constexpr std::size_t kTimeDigitCount = 13;
 
 // The Beijing years a time from the page may fall in. A page that tells a time outside them is
 // wrong (an error page, a stray number, a broken server clock), and the system clock is taken
 // instead.
-inline constexpr std::chrono::year FirstPageYear{2001};
-inline constexpr std::chrono::year LastPageYear{2100};
+inline constexpr std::chrono::year kFirstPageYear{2001};
+inline constexpr std::chrono::year kLastPageYear{2100};
 
 // Returns the usable Beijing time that a body of the time page tells, or nothing.
 //
@@ -46,7 +46,7 @@ inline constexpr std::chrono::year LastPageYear{2100};
 // is no marker: white space and full-width forms allowed, optional sign, digits, fraction and
 // exponent, reading stops where the number stops. The whole seconds of that many milliseconds
 // (truncated toward zero) are added to BeijingEpoch. No number, a number that is not finite, and
-// one that stands for a Beijing date outside FirstPageYear to LastPageYear give nothing.
+// one that stands for a Beijing date outside kFirstPageYear to kLastPageYear give nothing.
 std::optional<DateTime> NetworkTimeFromPage(std::string_view body);
 
 // Returns the Beijing time of a UTC instant: the instant's whole seconds plus eight hours.

@@ -24,7 +24,7 @@
 #include "bench/bench_banks.h"
 #include "platform/cp936.h"
 #include "regex/regex_matcher.h"
-#include "regex/regexp_component.h"
+#include "regex/regex_component.h"
 #include "search/query_search.h"
 #include "search/regex_object.h"
 
@@ -71,10 +71,10 @@ const Bank& GetBank() {
       AppendCjk(text, rng, 2 + Next(rng) % 12);
       text += u"\r\n";
     }
-    b.text = quivella::FromUtf16(text);
+    b.text = quivella::FromUtf16Composed(text);
     b.units = std::move(text);
     b.pattern16 = u"(.*" + std::u16string(kKey) + u".*\\?)(.*)\\n";
-    b.pattern = quivella::FromUtf16(b.pattern16);
+    b.pattern = quivella::FromUtf16Composed(b.pattern16);
     return b;
   }();
   return bank;
@@ -155,7 +155,7 @@ BENCHMARK(BM_RawPcre2JitLoop)->Unit(benchmark::kMillisecond);
 // only over the lines that hold the key, so it takes less than the raw loop over all of them.
 void BM_QuerySearchForTheKey(benchmark::State& state) {
   const Bank& bank = GetBank();
-  const quivella::Text query = quivella::FromUtf16(kKey);
+  const quivella::Text query = quivella::FromUtf16Composed(kKey);
   quivella::RegexObject matcher;
   quivella::ResultListModel list;
   const quivella::SearchContext context{1, nullptr};  // as the window: a bank version, no memory

@@ -54,7 +54,7 @@ void BM_Keystroke(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
   const Query& query = kQueries[state.range(1)];
   const Text& bank = Bank(which);
-  const Text typed = QueryTextFromUtf16(query.text);
+  const Text typed = FromUtf16WithPrivateUse(query.text);
   RegexObject matcher;
   ResultListModel list;
   // As the window searches: the bank has a version, so it is not compared at every keystroke;
@@ -83,7 +83,7 @@ BENCHMARK(BM_Keystroke)->Apply(Banks)->Unit(benchmark::kMillisecond)->MinTime(0.
 // The first keystroke after a selection: the bank's UTF-16 form is made afresh.
 void BM_FirstKeystrokeAfterSelection(benchmark::State& state) {
   const Text& bank = Bank(static_cast<int>(state.range(0)));
-  const Text typed = QueryTextFromUtf16(u"中国");
+  const Text typed = FromUtf16WithPrivateUse(u"中国");
   ResultListModel list;
   for (auto _ : state) {
     RegexObject matcher;

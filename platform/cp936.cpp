@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -210,43 +211,43 @@ class DecodeTable {
   }
 
   // The character a byte below the lead bytes or above them stands for.
-  const Entry& Single(unsigned char byte) const { return singles_[byte]; }
+  const Entry& Single(unsigned char byte) const { return singles[byte]; }
   const Entry& Pair(unsigned char lead, unsigned char trail) const {
-    return pairs_[static_cast<std::size_t>(lead - kFirstLead) << 8 | trail];
+    return pairs[static_cast<std::size_t>(lead - kFirstLead) << 8 | trail];
   }
 
  private:
   static constexpr unsigned kFirstLead = 0x81;
   static constexpr unsigned kLastLead = 0xFE;
 
-  DecodeTable() : pairs_(static_cast<std::size_t>(kLastLead - kFirstLead + 1) << 8) {
+  DecodeTable() : pairs(static_cast<std::size_t>(kLastLead - kFirstLead + 1) << 8) {
     // Every byte that stands alone, and every lead byte with every trail byte, each as a
     // candidate; the converter reads them all in one call, and its offsets say which candidate
     // each unit came from.
-    std::string singles;
+    std::string singleCandidates;
     for (unsigned byte = 1; byte <= 0xFF; ++byte) {
       if (!IsLeadByte(static_cast<unsigned char>(byte))) {
-        singles.push_back(static_cast<char>(byte));
+        singleCandidates.push_back(static_cast<char>(byte));
       }
     }
-    std::string pairs;
+    std::string pairCandidates;
     for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {
       for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
         if (trail != 0x7F) {
-          pairs.push_back(static_cast<char>(lead));
-          pairs.push_back(static_cast<char>(trail));
+          pairCandidates.push_back(static_cast<char>(lead));
+          pairCandidates.push_back(static_cast<char>(trail));
         }
       }
     }
-    Read(singles, 1);
-    Read(pairs, 2);
+    Read(singleCandidates, 1);
+    Read(pairCandidates, 2);
   }
 
   // Returns the entry candidate's bytes (one or two of them) belong in.
   Entry& EntryOf(std::string_view candidate) {
     const auto first = static_cast<unsigned char>(candidate[0]);
-    return candidate.size() == 1 ? singles_[first]
-                                 : pairs_[static_cast<std::size_t>(first - kFirstLead) << 8 |
+    return candidate.size() == 1 ? singles[first]
+                                 : pairs[static_cast<std::size_t>(first - kFirstLead) << 8 |
                                           static_cast<unsigned char>(candidate[1])];
   }
 
@@ -315,56 +316,56 @@ class DecodeTable {
     }
   }
 
-  std::array<Entry, 256> singles_{};
-  std::vector<Entry> pairs_;
+  std::array<Entry, 256> singles{};
+  std::vector<Entry> pairs;
 };
 
 // Collects the UnitBlocks of a conversion, unit by unit.
 class BlockWriter {
  public:
-  explicit BlockWriter(std::vector<UnitBlock>* blocks) : blocks_(blocks) {}
+  explicit BlockWriter(std::vector<UnitBlock>* output) : blocks(output) {}
 
   // Records a unit that starts at byte at and took two bytes or one.
   void Unit(std::size_t at, bool twoBytes) {
-    if (inBlock_ == 0) {
-      current_.firstByte = static_cast<std::uint32_t>(at);
+    if (inBlock == 0) {
+      current.firstByte = static_cast<std::uint32_t>(at);
     }
-    current_.twoByteUnits |= std::uint64_t{twoBytes} << inBlock_;
-    if (++inBlock_ == kUnitsPerBlock) {
+    current.twoByteUnits |= std::uint64_t{twoBytes} << inBlock;
+    if (++inBlock == kUnitsPerBlock) {
       Flush();
     }
   }
   // Records two units of two bytes each, the first at byte at; the block must have room for both.
   void TwoPairs(std::size_t at) {
-    if (inBlock_ == 0) {
-      current_.firstByte = static_cast<std::uint32_t>(at);
+    if (inBlock == 0) {
+      current.firstByte = static_cast<std::uint32_t>(at);
     }
-    current_.twoByteUnits |= std::uint64_t{3} << inBlock_;
-    inBlock_ += 2;
-    if (inBlock_ == kUnitsPerBlock) {
+    current.twoByteUnits |= std::uint64_t{3} << inBlock;
+    inBlock += 2;
+    if (inBlock == kUnitsPerBlock) {
       Flush();
     }
   }
-  bool RoomForTwo() const { return inBlock_ + 2 <= kUnitsPerBlock; }
+  bool RoomForTwo() const { return inBlock + 2 <= kUnitsPerBlock; }
   // Writes out a block that has units but is not full.
   void Finish() {
-    if (inBlock_ != 0) {
+    if (inBlock != 0) {
       Flush();
     }
   }
 
  private:
   void Flush() {
-    if (blocks_ != nullptr) {
-      blocks_->push_back(current_);
+    if (blocks != nullptr) {
+      blocks->push_back(current);
     }
-    current_ = UnitBlock();
-    inBlock_ = 0;
+    current = UnitBlock();
+    inBlock = 0;
   }
 
-  std::vector<UnitBlock>* blocks_;
-  UnitBlock current_;
-  std::size_t inBlock_ = 0;
+  std::vector<UnitBlock>* blocks;
+  UnitBlock current;
+  std::size_t inBlock = 0;
 };
 
 // Decodes text (no NUL among it) through the table, appending the units to out. Returns false
@@ -430,7 +431,7 @@ bool DecodeThroughTable(std::string_view text, std::u16string& out, bool& roundT
 
 void ProbeConverter(const char* name) { OpenConverter(name); }
 
-std::u16string ToUtf16(std::string_view text) {
+std::u16string ToUtf16Terminated(std::string_view text) {
   std::u16string units = Decode(UpToNul(text));
   if (!text.empty() && text.front() != '\0') {
     units.push_back(u'\0');
@@ -438,7 +439,7 @@ std::u16string ToUtf16(std::string_view text) {
   return units;
 }
 
-Text FromUtf16(std::u16string_view units) {
+Text FromUtf16Composed(std::u16string_view units) {
   if (units.empty() || !IcuLength(units.size())) {
     return {};
   }
@@ -448,17 +449,14 @@ Text FromUtf16(std::u16string_view units) {
   return Encode(UpToNul(view), kQuestionMark);
 }
 
-std::u16string ToUtf16Mapped(std::string_view text, bool& roundTrips,
-                             std::vector<UnitBlock>* blocks) {
-  roundTrips = false;
-  if (blocks != nullptr) {
-    blocks->clear();
-  }
+DecodedText DecodeWithBlocks(std::string_view text, bool withBlocks) {
+  DecodedText decoded;
+  std::vector<UnitBlock>* blocks = withBlocks ? &decoded.blocks : nullptr;
   const std::string_view bytes = UpToNul(text);
-  std::u16string units;
   if (bytes.empty() || !IcuLength(bytes.size())) {
-    roundTrips = bytes.empty();  // nothing converts back to nothing
-    return ToUtf16(text);
+    decoded.roundTrips = bytes.empty();  // nothing converts back to nothing
+    decoded.units = ToUtf16Terminated(text);
+    return decoded;
   }
   // ASCII below 0x80 must stand for itself for the fast path's shortcut; the table confirms it.
   static const bool asciiIsItself = [] {
@@ -471,28 +469,27 @@ std::u16string ToUtf16Mapped(std::string_view text, bool& roundTrips,
     return true;
   }();
   if (asciiIsItself && bytes.size() <= UINT32_MAX) {
-    ReserveLarge(units, bytes.size() + 1);  // a unit per byte at most, and the terminator
+    ReserveLarge(decoded.units, bytes.size() + 1);  // a unit per byte at most, and the terminator
     if (blocks != nullptr) {
       ReserveLarge(*blocks, bytes.size() / kUnitsPerBlock + 1);
     }
     BlockWriter writer(blocks);
-    if (DecodeThroughTable(bytes, units, roundTrips, writer)) {
-      units.push_back(u'\0');
-      if (!roundTrips && blocks != nullptr) {
-        blocks->clear();
+    if (DecodeThroughTable(bytes, decoded.units, decoded.roundTrips, writer)) {
+      decoded.units.push_back(u'\0');
+      if (!decoded.roundTrips) {
+        decoded.blocks.clear();
       }
-      return units;
+      return decoded;
     }
-    units.clear();
-    if (blocks != nullptr) {
-      blocks->clear();
-    }
+    decoded.units.clear();
+    decoded.blocks.clear();
   }
-  // The converter, and the standard conversion back, decide.
-  units = ToUtf16(text);
-  const std::u16string_view body(units.data(), units.empty() ? 0 : units.size() - 1);
-  roundTrips = bytes.size() <= UINT32_MAX && StandardFromUtf16(body) == bytes;
-  if (roundTrips) {
+  // The converter, and the conversion back, decide.
+  decoded.units = ToUtf16Terminated(text);
+  const std::u16string_view body(decoded.units.data(),
+                                 decoded.units.empty() ? 0 : decoded.units.size() - 1);
+  decoded.roundTrips = bytes.size() <= UINT32_MAX && FromUtf16WithQuestionMarks(body) == bytes;
+  if (decoded.roundTrips) {
     // Each unit came from one character, two bytes long when it starts with a lead byte.
     BlockWriter writer(blocks);
     std::size_t at = 0;
@@ -502,12 +499,20 @@ std::u16string ToUtf16Mapped(std::string_view text, bool& roundTrips,
       at += twoBytes ? 2u : 1u;
     }
     writer.Finish();
-    roundTrips = at == bytes.size();
+    decoded.roundTrips = at == bytes.size();
   }
-  if (!roundTrips && blocks != nullptr) {
-    blocks->clear();
+  if (!decoded.roundTrips) {
+    decoded.blocks.clear();
   }
-  return units;
+  return decoded;
+}
+
+std::size_t ByteOffsetOfUnit(const std::vector<UnitBlock>& blocks, std::size_t unit) {
+  const UnitBlock& block = blocks[unit / kUnitsPerBlock];
+  const std::size_t inBlock = unit % kUnitsPerBlock;
+  // Each unit before this one in the block took one byte, and one more if it took two.
+  const std::uint64_t before = block.twoByteUnits & ((std::uint64_t{1} << inBlock) - 1);
+  return block.firstByte + inBlock + static_cast<std::size_t>(std::popcount(before));
 }
 
 std::u16string Utf16FromLeBytes(std::string_view bytes) {
@@ -520,17 +525,17 @@ std::u16string Utf16FromLeBytes(std::string_view bytes) {
   return units;
 }
 
-std::u16string StandardToUtf16(std::string_view text) { return Decode(UpToNul(text)); }
+std::u16string ToUtf16Unterminated(std::string_view text) { return Decode(UpToNul(text)); }
 
-Text StandardFromUtf16(std::u16string_view units) {
+Text FromUtf16WithQuestionMarks(std::u16string_view units) {
   return Encode(UpToNul(units), kQuestionMark);
 }
 
-void AppendStandardFromUtf16(std::u16string_view units, Text& out) {
+void AppendFromUtf16WithQuestionMarks(std::u16string_view units, Text& out) {
   EncodeAppend(UpToNul(units), kQuestionMark, out);
 }
 
-Text QueryTextFromUtf16(std::u16string_view units) {
+Text FromUtf16WithPrivateUse(std::u16string_view units) {
   return Encode(UpToNul(units), kUnmappableQueryChar);
 }
 

@@ -1,8 +1,9 @@
 // Conversions between code page 936 text and UTF-16, and a code-page-aware byte search.
 //
-// All conversions go through ICU's "windows-936" converter with explicit substitution:
-// bytes that are not valid code page 936 become U+FFFD, and a UTF-16 character with no
-// code page 936 form becomes "?" (or, for typed query text, a private-use character).
+// All conversions go through ICU's "windows-936" converter (or a table read off it once) with
+// explicit substitution: bytes that are not valid code page 936 become U+FFFD, and a UTF-16
+// character with no code page 936 form becomes "?" (or, for typed query text, a private-use
+// character).
 #pragma once
 
 #include <cstddef>
@@ -32,56 +33,79 @@ void ProbeConverter(const char* name);
 
 // A text longer than ICU's 32-bit lengths can hold (2^31 - 1 bytes or units) is never cut to
 // fit: each conversion below converts none of it, as on any other failure of ICU.
+//
+// The conversions differ in three ways, and their names say which: whether the UTF-16 units
+// end with a terminating U+0000 unit (Terminated, Unterminated); whether a base character and
+// a following non-spacing mark are composed first (Composed); and what stands for a character
+// with no code page 936 form (WithQuestionMarks, WithPrivateUse). Every one ends its input at
+// the first NUL byte or unit.
 
 // Converts text to UTF-16 units followed by one U+0000 unit; an empty text gives an empty
 // string. The text ends at its first NUL byte.
-std::u16string ToUtf16(std::string_view text);
+std::u16string ToUtf16Terminated(std::string_view text);
+
+// Converts text to UTF-16 units with no terminating unit, ending at the first NUL byte: the
+// conversion of strings passed to the regular-expression component.
+std::u16string ToUtf16Unterminated(std::string_view text);
 
 // Where a run of 64 units of a conversion starts among the bytes it came from, and which of
-// them came from two bytes: with it the byte offset of any unit is a count of bits.
+// them came from two bytes: with it the byte offset of any unit is a count of bits. Made by
+// DecodeWithBlocks and read by ByteOffsetOfUnit only: the search's unit-to-byte map holds them
+// without looking inside.
 struct UnitBlock {
   std::uint32_t firstByte = 0;
   std::uint64_t twoByteUnits = 0;  // bit k: unit k of the block came from two bytes
 };
 inline constexpr std::size_t kUnitsPerBlock = 64;
 
-// Converts text as ToUtf16 does, and tells in roundTrips whether the standard conversion of the
-// units (StandardFromUtf16, without the terminating unit) gives back exactly the bytes up to the
-// first NUL: then every unit came from one character of one or two bytes. When it does, blocks
-// (when given) receives a UnitBlock for every 64 units, the last one perhaps shorter. A text of
-// well-formed characters is read through a table taken from the converter once, which is
-// several times faster than the converter itself; anything else goes through it.
-std::u16string ToUtf16Mapped(std::string_view text, bool& roundTrips,
-                             std::vector<UnitBlock>* blocks);
+// Returns where unit starts among the bytes blocks were made from; unit must be below the number
+// of units they cover.
+std::size_t ByteOffsetOfUnit(const std::vector<UnitBlock>& blocks, std::size_t unit);
+
+// What DecodeWithBlocks makes of a text.
+struct DecodedText {
+  std::u16string units;  // as ToUtf16Terminated gives them, terminating unit included
+  // Whether FromUtf16WithQuestionMarks of the units (without the terminating unit) gives back
+  // exactly the bytes up to the first NUL: then every unit came from one character of one or
+  // two bytes.
+  bool roundTrips = false;
+  // When roundTrips and they were asked for, a UnitBlock for every 64 units, the last one
+  // perhaps shorter; otherwise empty.
+  std::vector<UnitBlock> blocks;
+};
+
+// Converts text as ToUtf16Terminated does, telling whether the conversion round-trips and, with
+// withBlocks, where each unit's bytes are. A text of well-formed characters is read through a
+// table taken from the converter once, which is several times faster than the converter itself;
+// anything else goes through it.
+DecodedText DecodeWithBlocks(std::string_view text, bool withBlocks = true);
 
 // Converts UTF-16 units to code page 936, composing a base character and a following
-// non-spacing mark into its precomposed form first. The result ends before the first NUL.
-Text FromUtf16(std::u16string_view units);
+// non-spacing mark into its precomposed form first, with "?" for a character that has no code
+// page 936 form. The result ends before the first NUL.
+Text FromUtf16Composed(std::u16string_view units);
 
-// Reads UTF-16LE bytes as units; an odd last byte is ignored.
-std::u16string Utf16FromLeBytes(std::string_view bytes);
+// Converts UTF-16 units to code page 936 with "?" for a character that has no code page 936
+// form, ending at the first NUL unit: the conversion of strings the regular-expression
+// component gives back.
+Text FromUtf16WithQuestionMarks(std::u16string_view units);
 
-// The standard conversion of strings passed to and from the regular-expression component:
-// code page 936 to UTF-16 ending at the first NUL byte, with no terminator unit.
-std::u16string StandardToUtf16(std::string_view text);
-
-// The standard conversion back: UTF-16 to code page 936 with "?" for a character that has
-// no code page 936 form, ending at the first NUL unit.
-Text StandardFromUtf16(std::u16string_view units);
-
-// Appends what StandardFromUtf16 gives for units to out.
-void AppendStandardFromUtf16(std::u16string_view units, Text& out);
+// Appends what FromUtf16WithQuestionMarks gives for units to out.
+void AppendFromUtf16WithQuestionMarks(std::u16string_view units, Text& out);
 
 // Converts typed query text to code page 936. A character with no code page 936 form becomes
 // a private-use character of the code page (never "?", which would act as a quantifier), so
-// it stays an ordinary character that matches nothing in the banks.
-Text QueryTextFromUtf16(std::u16string_view units);
+// it stays an ordinary character that matches nothing in the banks. Ends at the first NUL unit.
+Text FromUtf16WithPrivateUse(std::u16string_view units);
+
+// Reads UTF-16LE bytes as units; an odd last byte is ignored.
+std::u16string Utf16FromLeBytes(std::string_view bytes);
 
 // Finds needle in haystack byte for byte, stepping over two-byte characters so a match never
 // starts at a second byte. Returns the 0-based byte position, or npos.
 std::size_t FindText(std::string_view haystack, std::string_view needle, std::size_t from = 0);
 
-// The private-use character that QueryTextFromUtf16 writes for an unmappable character.
+// The private-use character that FromUtf16WithPrivateUse writes for an unmappable character.
 inline constexpr std::string_view kUnmappableQueryChar = "\xA1\x40";
 
 }  // namespace quivella

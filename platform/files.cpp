@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace quivella {
 namespace {
@@ -72,24 +73,23 @@ bool IsRandomPart(std::string_view part) {
 // Closes a descriptor when it goes out of scope.
 class FileDescriptor {
  public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
+  explicit FileDescriptor(int descriptor) : fd(descriptor) {}
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   ~FileDescriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
+    if (fd >= 0) {
+      ::close(fd);
     }
   }
-  int Get() const { return fd_; }
+  int Get() const { return fd; }
   // Closes now and reports whether the close succeeded, which a write must check.
   bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
+    const int open = std::exchange(fd, -1);
+    return ::close(open) == 0;
   }
 
  private:
-  int fd_;
+  int fd;
 };
 
 // Writes all of data, going on after short writes and interruptions.

@@ -26,13 +26,13 @@ bool WriteWholeFile(std::string_view path, std::string_view data);
 // The largest file ReadWholeText takes: far above any bank (the larger one is 14 kB, the largest
 // synthetic one the benchmarks build about 14 MB), and far below the 2 GiB at which a length
 // would no longer fit the 32-bit counts of the text conversions.
-inline constexpr std::size_t MaxReadBytes = std::size_t{256} << 20;
+inline constexpr std::size_t kMaxReadBytes = std::size_t{256} << 20;
 
 // Returns the bytes of the file at path, as many as its length at open, as they stand.
 //
 // Gives nothing when the file cannot be read: it is missing, a symbolic link, anything but a
 // regular file, owned by another user, unreadable, or longer than maxBytes.
-std::optional<Bytes> ReadWholeFile(std::string_view path, std::size_t maxBytes = MaxReadBytes);
+std::optional<Bytes> ReadWholeFile(std::string_view path, std::size_t maxBytes = kMaxReadBytes);
 
 // Returns the text of the file at path: as many bytes as its length at open, ending before the
 // first NUL byte or before the first 0x1A that begins a character (a byte of 0x80 or above begins
@@ -40,7 +40,7 @@ std::optional<Bytes> ReadWholeFile(std::string_view path, std::size_t maxBytes =
 // empty text.
 //
 // Gives nothing when ReadWholeFile gives nothing.
-std::optional<Text> ReadWholeText(std::string_view path, std::size_t maxBytes = MaxReadBytes);
+std::optional<Text> ReadWholeText(std::string_view path, std::size_t maxBytes = kMaxReadBytes);
 
 // Removes what WriteWholeFile(path, contents) leaves behind when the process ends between
 // creating its new file and renaming it: the hidden files beside path named "." + the final

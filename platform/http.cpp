@@ -1,8 +1,9 @@
 // HttpGet over libcurl, which is loaded when the first request is made.
 //
-// The program asks for the time page at start, so it loads libcurl at once anyway; a process
-// that makes no request (the developer's search tool, most tests) no longer pays for loading it
-// and the thirty libraries it needs. The package names libcurl4 among its dependencies itself.
+// Loading it on demand spares a process that makes no request (the developer's search tool,
+// most tests) the thirty libraries libcurl needs; the program asks for the time page at start,
+// so it loads them at once anyway. Since nothing links libcurl, the package names libcurl4 among
+// its dependencies itself.
 #include "platform/http.h"
 
 #include <curl/curl.h>

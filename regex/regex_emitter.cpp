@@ -40,11 +40,19 @@
 // quantifier and costs nothing more. A repeated bare back-reference needs neither: all its ways
 // through have one length, so refusing its empty iterations changes nothing.
 //
-// Budget callouts (BudgetChecks) go before the atoms named there, but not right behind another
-// callout, which has just looked (at the start of the pattern, the attempt's): except at the
-// start of a loop's body, which runs again and again after it.
+// Budget callouts (BudgetChecks) go where backtracking can run long without another callout:
+//   between the atoms of a long run (every kSparseRun atoms, kDenseRun when dense),
+//   before a lookahead and before a back-reference,
+//   at the start of each iteration of a repeated group that runs many atoms (or, dense, varies),
+//   and, dense only, before each alternative and behind each repeat that varies.
+// BudgetCheck is the one place that writes them, and it leaves one out right behind another
+// callout, which has just looked (at the start of the pattern, the attempt's), with nothing but
+// group openings between: except at the start of a loop's body, which runs again and again
+// after it. The emitter keeps that state as it writes (OpenGroup, CalloutWritten,
+// LoopEntered); it never reads back what it wrote.
 #include "regex/regex_emitter.h"
 
+#include <cassert>
 #include <string_view>
 
 #include "regex/regex_case.h"
@@ -85,38 +93,43 @@ int LeafCount(const Node& node, int limit) {
 
 class Emitter {
  public:
-  Emitter(const EmitOptions& options, int groupCount, const std::vector<std::uint32_t>* known)
-      : options_(options), groups_(static_cast<std::size_t>(groupCount) + 1, 0), known_(known) {}
+  Emitter(const EmitOptions& emitOptions, int groupCount,
+          const std::vector<std::uint32_t>* knownGroups)
+      : options(emitOptions),
+        groups(static_cast<std::size_t>(groupCount) + 1, 0),
+        known(knownGroups) {}
 
   // Emits root; false when the output grew too long.
   bool Run(const Node& root) {
-    if (!options_.attemptCallout) {
+    if (!options.attemptCallout) {
       Emit(root);
-      return !tooLong_;
+      return !tooLong;
     }
     AppendDecimal(u"(?C", static_cast<std::uint64_t>(kAttemptCallout), u")");
     CalloutWritten();
     // Every alternative must start behind the callout.
     const bool alternation = root.kind == NodeKind::kAlternation;
-    out_ += alternation ? u"(?:" : u"";
+    if (alternation) {
+      OpenGroup(u"(?:");
+    }
     Emit(root);
-    out_ += alternation ? u")" : u"";
-    return !tooLong_;
+    out += alternation ? u")" : u"";
+    return !tooLong;
   }
 
   // Whether a back-reference named a group that had no PCRE2 number yet when it was written.
-  bool MissedGroup() const { return missedGroup_; }
-  std::u16string TakeText() { return std::move(out_); }
-  std::vector<std::uint32_t> TakeGroups() { return std::move(groups_); }
+  bool MissedGroup() const { return missedGroup; }
+  std::u16string TakeText() { return std::move(out); }
+  std::vector<std::uint32_t> TakeGroups() { return std::move(groups); }
 
  private:
-  bool Dense() const { return options_.budgetChecks == BudgetChecks::kDense; }
+  bool Dense() const { return options.budgetChecks == BudgetChecks::kDense; }
 
   // Appends a unit for use outside a class.
   void AppendUnit(char16_t unit) {
     if ((unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'Z') ||
         (unit >= u'a' && unit <= u'z')) {
-      out_.push_back(unit);
+      out.push_back(unit);
     } else {
       AppendHex(unit);
     }
@@ -125,69 +138,57 @@ class Emitter {
   // Appends \x{h} in lower-case hex.
   void AppendHex(char16_t unit) {
     static constexpr char16_t kDigits[] = u"0123456789abcdef";
-    out_ += u"\\x{";
+    out += u"\\x{";
     bool started = false;
     for (int shift = 12; shift >= 0; shift -= 4) {
       const unsigned digit = (static_cast<unsigned>(unit) >> static_cast<unsigned>(shift)) & 0xFu;
       if (digit != 0 || started || shift == 0) {
-        out_.push_back(kDigits[digit]);
+        out.push_back(kDigits[digit]);
         started = true;
       }
     }
-    out_.push_back(u'}');
+    out.push_back(u'}');
   }
 
   void AppendDecimal(std::u16string_view before, std::uint64_t value, std::u16string_view after) {
-    out_ += before;
+    out += before;
     const std::string digits = std::to_string(value);
-    out_.append(digits.begin(), digits.end());
-    out_ += after;
+    out.append(digits.begin(), digits.end());
+    out += after;
   }
 
   // Appends the string callout (?C'kn') for kind k and PCRE2 group n.
   void AppendCallout(char16_t kind, std::uint32_t group) {
-    out_ += u"(?C'";
-    out_.push_back(kind);
+    out += u"(?C'";
+    out.push_back(kind);
     AppendDecimal(u"", group, u"')");
     CalloutWritten();
   }
 
   // Notes that a callout was written: the budget is looked at there too.
   void CalloutWritten() {
-    sinceCheck_ = 0;
-    calloutEnd_ = out_.size();
-    loopSinceCallout_ = false;
+    sinceCheck = 0;
+    calledOutUpTo = out.size();
+    loopSinceCallout = false;
   }
 
   // Notes that what follows is the body of a loop: it runs again and again after the last
   // callout written before it.
-  void LoopEntered() { loopSinceCallout_ = true; }
+  void LoopEntered() { loopSinceCallout = true; }
+
+  // Appends a group's opening ("(", "(?:", "(?=", "(?!", "(?|"). Right behind a callout, the
+  // output still continues right behind it: the opening matches nothing by itself.
+  void OpenGroup(std::u16string_view opening) {
+    const bool justCalledOut = out.size() == calledOutUpTo;
+    out += opening;
+    if (justCalledOut) {
+      calledOutUpTo = out.size();
+    }
+  }
 
   // Tells whether a callout has just run wherever the output continues: nothing but group
   // openings since the last callout, none of them a loop's.
-  bool JustCalledOut() const {
-    if (loopSinceCallout_) {
-      return false;
-    }
-    std::u16string_view since = std::u16string_view(out_).substr(calloutEnd_);
-    while (!since.empty()) {
-      std::size_t length = 0;
-      for (std::u16string_view opening : {u"(?:", u"(?=", u"(?!", u"(?|"}) {
-        if (since.substr(0, opening.size()) == opening) {
-          length = opening.size();
-        }
-      }
-      if (length == 0 && since[0] == u'(' &&
-          (since.size() == 1 || (since[1] != u')' && since[1] != u'?'))) {
-        length = 1;  // a capturing group's opening
-      }
-      if (length == 0) {
-        return false;
-      }
-      since.remove_prefix(length);
-    }
-    return true;
-  }
+  bool JustCalledOut() const { return !loopSinceCallout && out.size() == calledOutUpTo; }
 
   // Writes a budget callout, unless a callout has just run anyway.
   void BudgetCheck() {
@@ -199,32 +200,32 @@ class Emitter {
   }
 
   // Counts one atom written; a long run of them gets a budget callout.
-  void AtomWritten() { ++sinceCheck_; }
+  void AtomWritten() { ++sinceCheck; }
 
   // Opens and closes an empty capturing group of the translation's own; returns its number.
   std::uint32_t HiddenGroup() {
-    out_ += u"()";
-    return ++nextGroup_;
+    out += u"()";
+    return ++nextGroup;
   }
 
   // Appends [...] or [^...] for set; an empty set gives a form that matches nothing (or,
   // negated, any unit), since PCRE2 has no empty class.
   void AppendClass(const CharSet& set, bool negated) {
     if (set.Empty()) {
-      out_ += negated ? u"[\\x{0}-\\x{ffff}]" : u"(?!)";
+      out += negated ? u"[\\x{0}-\\x{ffff}]" : u"(?!)";
       return;
     }
-    out_ += negated ? u"[^" : u"[";
+    out += negated ? u"[^" : u"[";
     for (const CharSet::Range& r : set.Ranges()) {
       AppendHex(r.first);
       if (r.second != r.first) {
         if (r.second != r.first + 1) {
-          out_.push_back(u'-');
+          out.push_back(u'-');
         }
         AppendHex(r.second);
       }
     }
-    out_.push_back(u']');
+    out.push_back(u']');
   }
 
   // Returns the dialect case classes of the divergent units of set, and the other units in rest.
@@ -244,10 +245,10 @@ class Emitter {
 
   // Emits node and tells whether the output is a single atom for a PCRE2 quantifier.
   bool Emit(const Node& node) {
-    if (out_.size() > kMaxEmittedLength) {
-      tooLong_ = true;
+    if (out.size() > kMaxEmittedLength) {
+      tooLong = true;
     }
-    if (tooLong_) {
+    if (tooLong) {
       return true;
     }
     switch (node.kind) {
@@ -258,18 +259,18 @@ class Emitter {
         return EmitLiteral(node.unit);
       case NodeKind::kAnyButNewline:
         AtomWritten();
-        out_.push_back(u'.');
+        out.push_back(u'.');
         return true;
       case NodeKind::kSet:
         AtomWritten();
         return EmitSet(node);
       case NodeKind::kLineStart:
         AtomWritten();
-        out_ += options_.multiline ? u"(?<![^\\n\\r])" : u"^";
+        out += options.multiline ? u"(?<![^\\n\\r])" : u"^";
         return false;
       case NodeKind::kLineEnd:
         AtomWritten();
-        out_ += options_.multiline ? u"(?![^\\n\\r])" : u"\\z";
+        out += options.multiline ? u"(?![^\\n\\r])" : u"\\z";
         return false;
       case NodeKind::kWordBoundary:
       case NodeKind::kNotWordBoundary:
@@ -281,9 +282,9 @@ class Emitter {
       case NodeKind::kCapture:
         return EmitCapture(node);
       case NodeKind::kGroup:
-        out_ += u"(?:";
+        OpenGroup(u"(?:");
         Emit(node.children.front());
-        out_.push_back(u')');
+        out.push_back(u')');
         return true;
       case NodeKind::kLookahead:
         return EmitLookahead(node);
@@ -291,7 +292,7 @@ class Emitter {
         return EmitRepeat(node);
       case NodeKind::kConcat:
         for (std::size_t i = 0; i < node.children.size(); ++i) {
-          if (i > 0 && sinceCheck_ >= (Dense() ? kDenseRun : kSparseRun)) {
+          if (i > 0 && sinceCheck >= (Dense() ? kDenseRun : kSparseRun)) {
             BudgetCheck();
           }
           Emit(node.children[i]);
@@ -300,7 +301,7 @@ class Emitter {
       case NodeKind::kAlternation:
         for (std::size_t i = 0; i < node.children.size(); ++i) {
           if (i > 0) {
-            out_.push_back(u'|');
+            out.push_back(u'|');
           }
           if (Dense()) {
             BudgetCheck();
@@ -314,48 +315,48 @@ class Emitter {
 
   // Emits node as one atom for a quantifier, wrapping it in (?:...) when it is not one.
   void EmitAtom(const Node& node) {
-    const std::size_t start = out_.size();
+    const std::size_t start = out.size();
     if (!Emit(node)) {
-      out_.insert(start, u"(?:");
-      out_.push_back(u')');
+      out.insert(start, u"(?:");
+      out.push_back(u')');
     }
   }
 
   bool EmitCapture(const Node& node) {
-    const std::uint32_t number = ++nextGroup_;
-    if (node.group > 0 && static_cast<std::size_t>(node.group) < groups_.size()) {
-      groups_[static_cast<std::size_t>(node.group)] = number;
+    const std::uint32_t number = ++nextGroup;
+    if (node.group > 0 && static_cast<std::size_t>(node.group) < groups.size()) {
+      groups[static_cast<std::size_t>(node.group)] = number;
     }
-    out_.push_back(u'(');
+    OpenGroup(u"(");
     Emit(node.children.front());
-    out_.push_back(u')');
+    out.push_back(u')');
     return true;
   }
 
   bool EmitLookahead(const Node& node) {
     BudgetCheck();
-    out_ += node.negated ? u"(?!" : u"(?=";
+    OpenGroup(node.negated ? u"(?!" : u"(?=");
     Emit(node.children.front());
     // PCRE2 10.42 takes a first unit from a leading positive lookahead as if it were
     // consumed: (?=a)c?a then finds nothing in "xa". A failing branch hides the unit.
-    out_ += node.negated ? u")" : u"|(?!))";
+    out += node.negated ? u")" : u"|(?!))";
     AtomWritten();
     return false;
   }
 
   bool EmitLiteral(char16_t unit) {
-    if (options_.ignoreCase && FoldsDifferently(unit)) {
+    if (options.ignoreCase && FoldsDifferently(unit)) {
       CharSet set;
       for (char16_t member : DialectCaseClass(unit)) {
         set.Add(member);
       }
-      out_ += u"(?-i:";
+      out += u"(?-i:";
       if (set.Ranges().size() == 1 && set.Ranges().front().first == set.Ranges().front().second) {
         AppendHex(unit);
       } else {
         AppendClass(set, false);
       }
-      out_.push_back(u')');
+      out.push_back(u')');
       return true;
     }
     AppendUnit(unit);
@@ -363,14 +364,14 @@ class Emitter {
   }
 
   bool EmitSet(const Node& node) {
-    if (!options_.ignoreCase) {
+    if (!options.ignoreCase) {
       AppendClass(node.set, node.negated);
       return !node.set.Empty();
     }
     if (!node.foldCase) {
-      out_ += u"(?-i:";
+      out += u"(?-i:";
       AppendClass(node.set, node.negated);
-      out_.push_back(u')');
+      out.push_back(u')');
       return true;
     }
     // PCRE2 folds the units it agrees on; the divergent ones are matched by their dialect
@@ -382,59 +383,59 @@ class Emitter {
       return !rest.Empty() || node.negated;
     }
     if (rest.Empty()) {
-      out_ += u"(?-i:";
+      out += u"(?-i:";
       AppendClass(closure, node.negated);
-      out_.push_back(u')');
+      out.push_back(u')');
       return true;
     }
     if (!node.negated) {
-      out_ += u"(?:";
+      out += u"(?:";
       AppendClass(rest, false);
-      out_ += u"|(?-i:";
+      out += u"|(?-i:";
       AppendClass(closure, false);
-      out_ += u"))";
+      out += u"))";
       return true;
     }
     // A unit matches [^set] when its dialect class is not in the closure and PCRE2's caseless
     // [^rest] takes it; [^rest] takes every divergent unit, since rest holds none.
-    out_ += u"(?!(?-i:";
+    out += u"(?!(?-i:";
     AppendClass(closure, false);
-    out_ += u"))";
+    out += u"))";
     AppendClass(rest, true);
     return false;
   }
 
   void EmitWordBoundary(bool boundary) {
-    out_ += options_.ignoreCase ? u"(?-i:" : u"(?:";
-    out_ += u"(?<=";
-    out_ += kWordClass;
-    out_ += boundary ? u")(?!" : u")(?=";
-    out_ += kWordClass;
-    out_ += u")|(?<!";
-    out_ += kWordClass;
-    out_ += boundary ? u")(?=" : u")(?!";
-    out_ += kWordClass;
-    out_ += u"))";
+    out += options.ignoreCase ? u"(?-i:" : u"(?:";
+    out += u"(?<=";
+    out += kWordClass;
+    out += boundary ? u")(?!" : u")(?=";
+    out += kWordClass;
+    out += u")|(?<!";
+    out += kWordClass;
+    out += boundary ? u")(?=" : u")(?!";
+    out += kWordClass;
+    out += u"))";
   }
 
   bool EmitBackReference(int group) {
-    const std::size_t before = out_.size();
+    const std::size_t before = out.size();
     BudgetCheck();
-    const bool checked = out_.size() != before;
+    const bool checked = out.size() != before;
     std::uint32_t number = 0;
-    if (group > 0 && static_cast<std::size_t>(group) < groups_.size()) {
-      number = groups_[static_cast<std::size_t>(group)];
-      if (number == 0 && known_ != nullptr) {
-        number = (*known_)[static_cast<std::size_t>(group)];
+    if (group > 0 && static_cast<std::size_t>(group) < groups.size()) {
+      number = groups[static_cast<std::size_t>(group)];
+      if (number == 0 && known != nullptr) {
+        number = (*known)[static_cast<std::size_t>(group)];
       }
     }
     if (number == 0) {
-      missedGroup_ = true;  // a tree made by code; the second pass knows the number
+      missedGroup = true;  // a tree made by code; the second pass knows the number
       number = static_cast<std::uint32_t>(group);
     }
     AppendDecimal(u"\\g{", number, u"}");
     AtomWritten();
-    if (options_.ignoreCase) {
+    if (options.ignoreCase) {
       if (number <= kMaxNumberedReference) {
         AppendDecimal(u"(?C", number, u")");
         CalloutWritten();
@@ -449,11 +450,11 @@ class Emitter {
   // Appends the PCRE2 quantifier for min..max.
   void AppendQuantifier(int min, int max, bool greedy) {
     if (min == 0 && max == kUnbounded) {
-      out_.push_back(u'*');
+      out.push_back(u'*');
     } else if (min == 1 && max == kUnbounded) {
-      out_.push_back(u'+');
+      out.push_back(u'+');
     } else if (min == 0 && max == 1) {
-      out_.push_back(u'?');
+      out.push_back(u'?');
     } else if (max == kUnbounded) {
       AppendDecimal(u"{", static_cast<std::uint64_t>(min), u",}");
     } else if (min == max) {
@@ -465,7 +466,7 @@ class Emitter {
       AppendDecimal(u"", static_cast<std::uint64_t>(max), u"}");
     }
     if (!greedy && min != max) {
-      out_.push_back(u'?');
+      out.push_back(u'?');
     }
   }
 
@@ -475,9 +476,9 @@ class Emitter {
     if (node.max == 0 || (lookahead && node.min == 0)) {
       // The atom never runs, but its groups must keep their numbers. Not "{0}": PCRE2 10.42
       // takes a pattern such as (?:x|^k){0}. for anchored and misses every later match.
-      out_ += u"(?:(?!)";
+      out += u"(?:(?!)";
       Emit(child);
-      out_ += u")?";
+      out += u")?";
       return false;
     }
     if (lookahead) {
@@ -512,10 +513,10 @@ class Emitter {
       }
       EmitAtom(child);
     } else {
-      out_ += u"(?:";
+      OpenGroup(u"(?:");
       BudgetCheck();
       Emit(child);
-      out_.push_back(u')');
+      out.push_back(u')');
     }
     AppendQuantifier(node.min, node.max, node.greedy);
     if (varies) {
@@ -534,11 +535,11 @@ class Emitter {
 
   // Emits X{0,m} for an atom X that can match empty: (?:()X(?C'eH')){0,m}.
   void EmitOptionalIterations(const Node& node) {
-    out_ += u"(?:";
+    out += u"(?:";
     const std::uint32_t start = HiddenGroup();
     EmitAtom(node.children.front());
     AppendCallout(u'e', start);
-    out_.push_back(u')');
+    out.push_back(u')');
     AppendQuantifier(0, node.max, node.greedy);
   }
 
@@ -547,8 +548,8 @@ class Emitter {
   void EmitPhases(const Node& node) {
     const Node& child = node.children.front();
     const std::uint32_t before = HiddenGroup();
-    const std::uint32_t base = nextGroup_;
-    out_ += u"(?:(?|";
+    const std::uint32_t base = nextGroup;
+    out += u"(?:(?|";
     AppendCallout(u'p', before);
     if (node.min > 1) {
       LoopEntered();
@@ -556,34 +557,35 @@ class Emitter {
     EmitAtom(child);
     AppendQuantifier(node.min, node.min, true);
     const std::uint32_t end = HiddenGroup();
-    out_.push_back(u'|');
-    const std::uint32_t afterFirst = nextGroup_;
-    nextGroup_ = base;  // the branch reset numbers the second branch from the same place
+    out.push_back(u'|');
+    [[maybe_unused]] const std::uint32_t afterFirst = nextGroup;
+    nextGroup = base;  // the branch reset numbers the second branch from the same place
     AppendCallout(u'p', end);
-    out_ += u"(?:";
+    out += u"(?:";
     LoopEntered();
     EmitAtom(child);
     AppendCallout(u'e', end);
-    const std::uint32_t endAgain = HiddenGroup();
-    out_.push_back(u')');
+    [[maybe_unused]] const std::uint32_t endAgain = HiddenGroup();
+    out.push_back(u')');
     const int optional = node.max == kUnbounded ? kUnbounded : node.max - node.min;
     AppendQuantifier(0, optional, node.greedy);
-    out_ += u")){2}";
-    if (endAgain != end || nextGroup_ != afterFirst) {
-      tooLong_ = true;  // cannot happen: both copies of X open the same groups
-    }
+    out += u")){2}";
+    // Both copies of X open the same groups, so the branch reset leaves them numbered alike.
+    assert(endAgain == end && nextGroup == afterFirst);
   }
 
-  const EmitOptions& options_;
-  std::u16string out_;
-  std::vector<std::uint32_t> groups_;
-  const std::vector<std::uint32_t>* known_;
-  std::uint32_t nextGroup_ = 0;  // PCRE2 groups opened so far, in their order
-  int sinceCheck_ = 0;           // atoms written since the last callout
-  std::size_t calloutEnd_ = 0;   // where the last callout ends in out_
-  bool loopSinceCallout_ = true; // a loop's body opened after the last callout
-  bool missedGroup_ = false;
-  bool tooLong_ = false;
+  const EmitOptions& options;
+  std::u16string out;
+  std::vector<std::uint32_t> groups;
+  const std::vector<std::uint32_t>* known;
+  std::uint32_t nextGroup = 0;  // PCRE2 groups opened so far, in their order
+  int sinceCheck = 0;            // atoms written since the last callout
+  // The length out had right behind the last callout, or behind group openings that followed
+  // it: while out is that long, the callout has just run wherever the output continues.
+  std::size_t calledOutUpTo = 0;
+  bool loopSinceCallout = true;  // a loop's body opened after the last callout
+  bool missedGroup = false;
+  bool tooLong = false;
 };
 
 }  // namespace

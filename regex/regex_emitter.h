@@ -2,7 +2,7 @@
 //
 // The output is written for PCRE2's 16-bit library compiled with newline LF,
 // PCRE2_MATCH_UNSET_BACKREF and PCRE2_NEVER_UTF, plus PCRE2_CASELESS | PCRE2_UCP under
-// IgnoreCase (the matcher, regex_matcher.h, sets exactly these). Every construct is spelled so
+// IgnoreCase (the compiler, regex_compiler.cpp, sets exactly these). Every construct is spelled so
 // that no PCRE2 option or default can change its meaning: literals as \x{hhhh}, classes
 // member by member, anchors and word boundaries as lookarounds. It fails only when the output
 // would grow beyond kMaxEmittedLength: the parser has rejected everything the dialect rejects.

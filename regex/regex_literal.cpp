@@ -15,7 +15,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "regex/regex_matcher.h"
+#include "regex/regex_compiler.h"
 
 namespace quivella::regex {
 namespace {
@@ -181,7 +181,9 @@ Info Analyse(const Node& node, bool ignoreCase) {
   return info;
 }
 
-// Tells whether position's units are all at or above U+0080: likely rarer in a bank than ASCII.
+// Returns how rare a match of position is likely to be in a bank, higher for rarer: units at or
+// above U+0080 score above ASCII, and each unit the position takes lowers the score; -1 for a
+// position too wide to anchor a scan.
 int Rarity(const UnitClass& position) {
   if (position.size() > kMaxAnchorUnits) {
     return -1;

@@ -1,27 +1,18 @@
-// The matcher: a dialect pattern compiled by PCRE2, and the find-all loop over a subject.
-//
-// CompilePattern parses (regex_parser.h), emits (regex_emitter.h) and compiles the result
-// with PCRE2's 16-bit library, JIT included. CompiledPattern::FindAll runs the dialect's
-// global iteration. Every limit that keeps a hostile pattern from hanging or crashing the
-// program is set here, and each holds on the JIT and on the interpreter alike. Nothing throws
-// but memory running out inside PCRE2, which goes to the new handler (else std::bad_alloc) as
-// in operator new; PCRE2's other codes become a MatchStatus.
+// The matcher: the limits every search runs under, what a search gives (MatchStatus and
+// MatchList) and where a caller lets it look (MatchRegions). CompiledPattern::FindAll
+// (regex_compiler.h declares it with the compiled pattern) runs the dialect's global iteration.
+// Every limit that keeps a hostile pattern from hanging or crashing the program is set here, and
+// each holds on the JIT and on the interpreter alike. Nothing throws but memory running out
+// inside PCRE2, which goes to the new handler (else std::bad_alloc) as in operator new; PCRE2's
+// other codes become a MatchStatus.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <mutex>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
-
-#include "regex/regex_emitter.h"
-#include "regex/regex_syntax.h"
-
-struct pcre2_real_code_16;
 
 namespace quivella::regex {
 
@@ -51,16 +42,6 @@ inline constexpr std::size_t kMaxSubjectLength = 0x7FFFFFFE;
 // otherwise exhaust memory. A search over the whole bank records about a million.
 inline constexpr std::size_t kMaxMatchOffsets = std::size_t{1} << 26;
 
-struct CompileOptions {
-  bool ignoreCase = false;
-  bool multiline = false;
-  bool jit = true;  // false runs PCRE2's interpreter only; for tests
-  // Runs every call on the densely checked pattern with the full match limit, as the calls
-  // after an expensive attempt run; for tests, which hold both forms to the same answers.
-  bool denseOnly = false;
-  bool operator==(const CompileOptions&) const = default;
-};
-
 enum class MatchStatus : std::uint8_t {
   kOk,
   kLimitExceeded,   // the match, heap or JIT stack limit, the time budget or kMaxMatchOffsets
@@ -72,23 +53,23 @@ enum class MatchStatus : std::uint8_t {
 // match and then of each capturing group, -1 for a group that took no part.
 class MatchList {
  public:
-  int GroupCount() const { return groupCount_; }
-  int Count() const { return count_; }
+  int GroupCount() const { return groupCount; }
+  int Count() const { return count; }
   // The offsets of slot (0 for the whole match, g for group g) of match index; both are -1
   // when the group took no part. Index and slot must be in range.
-  std::int32_t Start(int index, int slot) const { return offsets_[Position(index, slot)]; }
-  std::int32_t End(int index, int slot) const { return offsets_[Position(index, slot) + 1]; }
+  std::int32_t Start(int index, int slot) const { return offsets[Position(index, slot)]; }
+  std::int32_t End(int index, int slot) const { return offsets[Position(index, slot) + 1]; }
 
  private:
   friend class CompiledPattern;
   std::size_t Position(int index, int slot) const {
-    return (static_cast<std::size_t>(index) * static_cast<std::size_t>(groupCount_ + 1) +
+    return (static_cast<std::size_t>(index) * static_cast<std::size_t>(groupCount + 1) +
             static_cast<std::size_t>(slot)) * 2;
   }
 
-  int groupCount_ = 0;
-  int count_ = 0;
-  std::vector<std::int32_t> offsets_;
+  int groupCount = 0;
+  int count = 0;
+  std::vector<std::int32_t> offsets;
 };
 
 // Where the matches of a pattern can lie, as its caller knows from the pattern's shape: from
@@ -107,83 +88,6 @@ class MatchRegions {
   // at or after from.
   virtual std::optional<Region> Next(std::u16string_view subject, std::size_t from) const = 0;
 };
-
-class CompiledPattern {
- public:
-  struct CodeDeleter {
-    void operator()(pcre2_real_code_16* code) const;
-  };
-  using Code = std::unique_ptr<pcre2_real_code_16, CodeDeleter>;
-
-  // code is the pattern compiled from emitted (sparse budget checks); denseText is the same
-  // pattern with dense checks, compiled with compileFlags when a search first needs it.
-  CompiledPattern(Code code, bool jit, int groupCount, EmittedPattern emitted,
-                  std::u16string denseText, std::uint32_t compileFlags, bool jitAllowed,
-                  bool denseOnly);
-  ~CompiledPattern();
-
-  int GroupCount() const { return groupCount_; }
-  // Whether PCRE2 compiled the pattern to machine code.
-  bool UsesJit() const { return jit_; }
-  // The PCRE2 pattern the dialect pattern became.
-  const std::u16string& Emitted() const { return emitted_.text; }
-  // The same with dense budget checks: what runs the attempts that turn out expensive.
-  const std::u16string& EmittedDense() const { return denseText_; }
-  // Whether PCRE2 tries matches only at line starts (its optimisation for a leading .*).
-  bool StartsAtLineStarts() const;
-
-  // Finds the matches of the pattern in subject: every one with global, else the first.
-  // Each search resumes where the last match ended, one unit further after an empty match.
-  // With regions, only inside them. On any status but kOk, out holds nothing useful.
-  MatchStatus FindAll(std::u16string_view subject, bool global, MatchList& out,
-                      std::chrono::steady_clock::duration budget = kFindAllBudget,
-                      const MatchRegions* regions = nullptr) const;
-
- private:
-  struct DenseCode {
-    Code code;
-    bool jit = false;
-  };
-  // Returns the densely checked pattern, compiling it on first use; its code is null when
-  // PCRE2 refused it (the sparse one then runs with the full limit).
-  const DenseCode& Dense() const;
-
-  Code code_;
-  bool jit_;
-  int groupCount_;
-  std::uint32_t captureCount_ = 0;  // PCRE2's groups, hidden ones included
-  EmittedPattern emitted_;
-  std::u16string denseText_;
-  std::uint32_t compileFlags_;
-  bool jitAllowed_;
-  bool denseOnly_;
-  mutable std::once_flag denseOnce_;
-  mutable DenseCode dense_;
-};
-
-struct CompileOutcome {
-  std::shared_ptr<const CompiledPattern> pattern;  // null when the pattern was rejected
-  ParseError error;                                // why, when it was
-};
-
-// Parses, emits and compiles pattern.
-CompileOutcome CompilePattern(std::u16string_view pattern, const CompileOptions& options);
-
-// Emits and compiles a pattern already parsed, or built as a syntax tree by code.
-CompileOutcome CompileParsed(const ParsedPattern& parsed, const CompileOptions& options);
-
-// Returns CompilePattern's result, reusing one of the last few compiled on the calling thread
-// when pattern and options are the same.
-CompileOutcome CompileCached(std::u16string_view pattern, const CompileOptions& options);
-
-// Returns CompileParsed's result for built, a tree made by code and named by key, reusing one of
-// the last few compiled on the calling thread when key and options are the same. Keys live apart
-// from the patterns of CompileCached: a key equal to a pattern's text names a different entry.
-CompileOutcome CompileCachedBuilt(std::u16string_view key, const ParsedPattern& built,
-                                  const CompileOptions& options);
-
-// Returns the version of the PCRE2 library the program runs with, as "major.minor".
-std::string Pcre2Version();
 
 // Returns how much memory the calling thread keeps for matching between searches, in bytes:
 // the interpreter's frames PCRE2 holds and the JIT stack reserved. For tests.

@@ -75,38 +75,38 @@ Node MakeLiteral(char16_t unit) {
 
 class Parser {
  public:
-  explicit Parser(std::u16string_view pattern) : pattern_(pattern) {}
+  explicit Parser(std::u16string_view text) : pattern(text) {}
 
   ParseOutcome Run() {
     ParseOutcome outcome;
-    if (pattern_.size() > kMaxPatternLength) {
+    if (pattern.size() > kMaxPatternLength) {
       Fail(ErrorCode::kPatternTooLong, kMaxPatternLength);
-      outcome.error = error_;
+      outcome.error = error;
       return outcome;
     }
     ParsedPattern parsed;
-    if (ParseAlternation(parsed.root) && pos_ < pattern_.size()) {
-      Fail(ErrorCode::kUnmatchedParen, pos_);  // only ")" stops a top-level alternation
+    if (ParseAlternation(parsed.root) && pos < pattern.size()) {
+      Fail(ErrorCode::kUnmatchedParen, pos);  // only ")" stops a top-level alternation
     }
-    if (error_.code != ErrorCode::kNone) {
-      outcome.error = error_;
+    if (error.code != ErrorCode::kNone) {
+      outcome.error = error;
       return outcome;
     }
-    parsed.groupCount = groupCount_;
-    parsed.hasBackReference = hasBackReference_;
+    parsed.groupCount = groupCount;
+    parsed.hasBackReference = hasBackReference;
     outcome.pattern = std::move(parsed);
     return outcome;
   }
 
  private:
-  bool AtEnd() const { return pos_ >= pattern_.size(); }
-  bool At(std::size_t i, char16_t c) const { return i < pattern_.size() && pattern_[i] == c; }
+  bool AtEnd() const { return pos >= pattern.size(); }
+  bool At(std::size_t i, char16_t c) const { return i < pattern.size() && pattern[i] == c; }
 
   // Records the first error and returns false.
   bool Fail(ErrorCode code, std::size_t position) {
-    if (error_.code == ErrorCode::kNone) {
-      error_.code = code;
-      error_.position = position;
+    if (error.code == ErrorCode::kNone) {
+      error.code = code;
+      error.position = position;
     }
     return false;
   }
@@ -117,14 +117,14 @@ class Parser {
     if (!ParseSequence(first)) {
       return false;
     }
-    if (!At(pos_, u'|')) {
+    if (!At(pos, u'|')) {
       out = std::move(first);
       return true;
     }
     out.kind = NodeKind::kAlternation;
     out.children.push_back(std::move(first));
-    while (At(pos_, u'|')) {
-      ++pos_;
+    while (At(pos, u'|')) {
+      ++pos;
       Node next;
       if (!ParseSequence(next)) {
         return false;
@@ -137,10 +137,10 @@ class Parser {
   // Parses atoms with their quantifiers up to the end, a "|" or a ")".
   bool ParseSequence(Node& out) {
     std::vector<Node> items;
-    while (!AtEnd() && pattern_[pos_] != u'|' && pattern_[pos_] != u')') {
+    while (!AtEnd() && pattern[pos] != u'|' && pattern[pos] != u')') {
       Node atom;
       bool quantifiable = true;
-      const char16_t c = pattern_[pos_];
+      const char16_t c = pattern[pos];
       switch (c) {
         case u'(':
           if (!ParseGroup(atom)) {
@@ -161,30 +161,30 @@ class Parser {
           break;
         case u'.':
           atom.kind = NodeKind::kAnyButNewline;
-          ++pos_;
+          ++pos;
           break;
         case u'^':
         case u'$':
           atom.kind = c == u'^' ? NodeKind::kLineStart : NodeKind::kLineEnd;
           quantifiable = false;
-          ++pos_;
+          ++pos;
           break;
         case u'*':
         case u'+':
         case u'?':
-          return Fail(ErrorCode::kNothingToRepeat, pos_);
+          return Fail(ErrorCode::kNothingToRepeat, pos);
         case u'{': {
           Quantifier q;
-          if (ScanBraces(pos_, q)) {
-            return Fail(ErrorCode::kNothingToRepeat, pos_);
+          if (ScanBraces(pos, q)) {
+            return Fail(ErrorCode::kNothingToRepeat, pos);
           }
           atom = MakeLiteral(c);
-          ++pos_;
+          ++pos;
           break;
         }
         default:
           atom = MakeLiteral(c);
-          ++pos_;
+          ++pos;
           break;
       }
       if (!ParseQuantifier(atom, quantifiable)) {
@@ -204,7 +204,7 @@ class Parser {
   // Wraps atom in a repeat when a quantifier follows it.
   bool ParseQuantifier(Node& atom, bool quantifiable) {
     Quantifier q;
-    const std::size_t start = pos_;
+    const std::size_t start = pos;
     if (!ScanQuantifier(start, q)) {
       return true;
     }
@@ -214,15 +214,15 @@ class Parser {
     if (q.error != ErrorCode::kNone) {
       return Fail(q.error, start);
     }
-    pos_ = q.end;
+    pos = q.end;
     bool greedy = true;
-    if (At(pos_, u'?')) {
+    if (At(pos, u'?')) {
       greedy = false;
-      ++pos_;
+      ++pos;
     }
     Quantifier another;
-    if (ScanQuantifier(pos_, another)) {
-      return Fail(ErrorCode::kNothingToRepeat, pos_);
+    if (ScanQuantifier(pos, another)) {
+      return Fail(ErrorCode::kNothingToRepeat, pos);
     }
     Node repeat;
     repeat.kind = NodeKind::kRepeat;
@@ -236,10 +236,10 @@ class Parser {
 
   // Tells whether a quantifier starts at i, and reads it into q.
   bool ScanQuantifier(std::size_t i, Quantifier& q) const {
-    if (i >= pattern_.size()) {
+    if (i >= pattern.size()) {
       return false;
     }
-    switch (pattern_[i]) {
+    switch (pattern[i]) {
       case u'*':
         q = Quantifier{0, kUnbounded, i + 1, ErrorCode::kNone};
         return true;
@@ -259,9 +259,9 @@ class Parser {
   // Reads a run of decimal digits from i, saturating above kMaxRepeatCount.
   std::size_t ScanCount(std::size_t i, int& value) const {
     value = 0;
-    while (i < pattern_.size() && IsDigit(pattern_[i])) {
+    while (i < pattern.size() && IsDigit(pattern[i])) {
       if (value <= kMaxRepeatCount) {
-        value = value * 10 + (pattern_[i] - u'0');
+        value = value * 10 + (pattern[i] - u'0');
       }
       ++i;
     }
@@ -271,14 +271,14 @@ class Parser {
   // Tells whether a well-formed {n}, {n,} or {n,m} starts at i, and reads it into q.
   bool ScanBraces(std::size_t i, Quantifier& q) const {
     std::size_t j = i + 1;
-    if (j >= pattern_.size() || !IsDigit(pattern_[j])) {
+    if (j >= pattern.size() || !IsDigit(pattern[j])) {
       return false;
     }
     j = ScanCount(j, q.min);
     q.max = q.min;
     if (At(j, u',')) {
       ++j;
-      if (j < pattern_.size() && IsDigit(pattern_[j])) {
+      if (j < pattern.size() && IsDigit(pattern[j])) {
         j = ScanCount(j, q.max);
       } else {
         q.max = kUnbounded;
@@ -297,15 +297,15 @@ class Parser {
     return true;
   }
 
-  // Parses a group or lookahead; pos_ is at its "(".
+  // Parses a group or lookahead; pos is at its "(".
   bool ParseGroup(Node& out) {
-    const std::size_t open = pos_;
-    if (depth_ >= kMaxNestingDepth) {
+    const std::size_t open = pos;
+    if (depth >= kMaxNestingDepth) {
       return Fail(ErrorCode::kNestingTooDeep, open);
     }
-    ++pos_;
-    if (At(pos_, u'?')) {
-      const char16_t kind = pos_ + 1 < pattern_.size() ? pattern_[pos_ + 1] : u'\0';
+    ++pos;
+    if (At(pos, u'?')) {
+      const char16_t kind = pos + 1 < pattern.size() ? pattern[pos + 1] : u'\0';
       if (kind == u':') {
         out.kind = NodeKind::kGroup;
       } else if (kind == u'=' || kind == u'!') {
@@ -314,21 +314,21 @@ class Parser {
       } else {
         return Fail(ErrorCode::kInvalidGroup, open);
       }
-      pos_ += 2;
+      pos += 2;
     } else {
       out.kind = NodeKind::kCapture;
-      out.group = ++groupCount_;  // numbered by the opening parenthesis
+      out.group = ++groupCount;  // numbered by the opening parenthesis
     }
-    ++depth_;
+    ++depth;
     Node body;
     if (!ParseAlternation(body)) {
       return false;
     }
-    --depth_;
-    if (!At(pos_, u')')) {
+    --depth;
+    if (!At(pos, u')')) {
       return Fail(ErrorCode::kMissingParen, open);
     }
-    ++pos_;
+    ++pos;
     out.children.push_back(std::move(body));
     return true;
   }
@@ -337,24 +337,24 @@ class Parser {
   char16_t ScanOctal(std::size_t i) {
     int value = 0;
     std::size_t j = i;
-    while (j < i + 3 && j < pattern_.size() && IsOctalDigit(pattern_[j]) &&
-           value * 8 + (pattern_[j] - u'0') <= 0377) {
-      value = value * 8 + (pattern_[j] - u'0');
+    while (j < i + 3 && j < pattern.size() && IsOctalDigit(pattern[j]) &&
+           value * 8 + (pattern[j] - u'0') <= 0377) {
+      value = value * 8 + (pattern[j] - u'0');
       ++j;
     }
-    pos_ = j;
+    pos = j;
     return static_cast<char16_t>(value);
   }
 
   // Reads the unit of \xhh (digits = 2) or \uhhhh (digits = 4) whose digits start at i;
   // false when they are not all hex.
   bool ScanHex(std::size_t i, int digits, char16_t& unit) const {
-    if (i + static_cast<std::size_t>(digits) > pattern_.size()) {
+    if (i + static_cast<std::size_t>(digits) > pattern.size()) {
       return false;
     }
     int value = 0;
     for (int k = 0; k < digits; ++k) {
-      const int h = HexValue(pattern_[i + static_cast<std::size_t>(k)]);
+      const int h = HexValue(pattern[i + static_cast<std::size_t>(k)]);
       if (h < 0) {
         return false;
       }
@@ -365,7 +365,7 @@ class Parser {
   }
 
   // Reads the escapes that mean the same inside and outside a class: \f \n \r \t \v \xhh
-  // \uhhhh \cX and identity escapes. pos_ is after the escaped character c.
+  // \uhhhh \cX and identity escapes. pos is after the escaped character c.
   char16_t CharacterEscape(char16_t c) {
     char16_t unit = c;
     switch (c) {
@@ -382,15 +382,15 @@ class Parser {
       case u'x':
       case u'u': {
         const int digits = c == u'x' ? 2 : 4;
-        if (ScanHex(pos_, digits, unit)) {
-          pos_ += static_cast<std::size_t>(digits);
+        if (ScanHex(pos, digits, unit)) {
+          pos += static_cast<std::size_t>(digits);
           return unit;
         }
         return c;
       }
       case u'c':
-        if (pos_ < pattern_.size() && IsLetter(pattern_[pos_])) {
-          return static_cast<char16_t>(pattern_[pos_++] % 32);
+        if (pos < pattern.size() && IsLetter(pattern[pos])) {
+          return static_cast<char16_t>(pattern[pos++] % 32);
         }
         return c;
       default:
@@ -420,14 +420,14 @@ class Parser {
     return true;
   }
 
-  // Parses an escape outside a class; pos_ is at its "\".
+  // Parses an escape outside a class; pos is at its "\".
   bool ParseEscape(Node& out) {
-    const std::size_t at = pos_;
-    if (at + 1 >= pattern_.size()) {
+    const std::size_t at = pos;
+    if (at + 1 >= pattern.size()) {
       return Fail(ErrorCode::kTrailingBackslash, at);
     }
-    const char16_t c = pattern_[at + 1];
-    pos_ = at + 2;
+    const char16_t c = pattern[at + 1];
+    pos = at + 2;
     CharSet set;
     bool negated = false;
     if (ClassEscape(c, set, negated)) {
@@ -452,40 +452,40 @@ class Parser {
 
   // Parses \1..\99 at at: a back-reference, an octal escape or a digit.
   void ParseNumberedEscape(std::size_t at, Node& out) {
-    const int first = pattern_[at + 1] - u'0';
-    if (at + 2 < pattern_.size() && IsDigit(pattern_[at + 2])) {
-      const int both = first * 10 + (pattern_[at + 2] - u'0');
-      if (both <= groupCount_) {
-        hasBackReference_ = true;
+    const int first = pattern[at + 1] - u'0';
+    if (at + 2 < pattern.size() && IsDigit(pattern[at + 2])) {
+      const int both = first * 10 + (pattern[at + 2] - u'0');
+      if (both <= groupCount) {
+        hasBackReference = true;
         out.kind = NodeKind::kBackReference;
         out.group = both;
-        pos_ = at + 3;
+        pos = at + 3;
         return;
       }
     }
-    if (first <= groupCount_) {
-      hasBackReference_ = true;
+    if (first <= groupCount) {
+      hasBackReference = true;
       out.kind = NodeKind::kBackReference;
       out.group = first;
-      pos_ = at + 2;
+      pos = at + 2;
       return;
     }
     if (first <= 7) {
       out = MakeLiteral(ScanOctal(at + 1));
       return;
     }
-    out = MakeLiteral(pattern_[at + 1]);  // \8 and \9 are the digits themselves
-    pos_ = at + 2;
+    out = MakeLiteral(pattern[at + 1]);  // \8 and \9 are the digits themselves
+    pos = at + 2;
   }
 
-  // Parses a class; pos_ is at its "[".
+  // Parses a class; pos is at its "[".
   bool ParseClass(Node& out) {
-    const std::size_t open = pos_;
-    ++pos_;
+    const std::size_t open = pos;
+    ++pos;
     bool negated = false;
-    if (At(pos_, u'^')) {
+    if (At(pos, u'^')) {
       negated = true;
-      ++pos_;
+      ++pos;
     }
     CharSet set;
     bool first = true;
@@ -493,18 +493,18 @@ class Parser {
       if (AtEnd()) {
         return Fail(ErrorCode::kUnterminatedClass, open);
       }
-      if (pattern_[pos_] == u']' && !first) {
-        ++pos_;
+      if (pattern[pos] == u']' && !first) {
+        ++pos;
         break;
       }
       first = false;
-      const std::size_t start = pos_;
+      const std::size_t start = pos;
       ClassAtom low;
       if (!ParseClassAtom(low, open)) {
         return false;
       }
-      if (At(pos_, u'-') && pos_ + 1 < pattern_.size() && pattern_[pos_ + 1] != u']') {
-        ++pos_;
+      if (At(pos, u'-') && pos + 1 < pattern.size() && pattern[pos + 1] != u']') {
+        ++pos;
         ClassAtom high;
         if (!ParseClassAtom(high, open)) {
           return false;
@@ -534,19 +534,19 @@ class Parser {
     }
   }
 
-  // Parses one member of a class at pos_; open is the class's "[" for errors.
+  // Parses one member of a class at pos; open is the class's "[" for errors.
   bool ParseClassAtom(ClassAtom& out, std::size_t open) {
-    const char16_t c = pattern_[pos_];
+    const char16_t c = pattern[pos];
     if (c != u'\\') {
       out.unit = c;
-      ++pos_;
+      ++pos;
       return true;
     }
-    if (pos_ + 1 >= pattern_.size()) {
+    if (pos + 1 >= pattern.size()) {
       return Fail(ErrorCode::kUnterminatedClass, open);
     }
-    const char16_t e = pattern_[pos_ + 1];
-    pos_ += 2;
+    const char16_t e = pattern[pos + 1];
+    pos += 2;
     bool negated = false;
     if (ClassEscape(e, out.set, negated)) {
       if (negated) {
@@ -558,19 +558,19 @@ class Parser {
     if (e == u'b') {
       out.unit = u'\b';  // backspace inside a class
     } else if (IsOctalDigit(e)) {
-      out.unit = ScanOctal(pos_ - 1);
+      out.unit = ScanOctal(pos - 1);
     } else {
       out.unit = CharacterEscape(e);  // \8 and \9 are the digits themselves
     }
     return true;
   }
 
-  std::u16string_view pattern_;
-  std::size_t pos_ = 0;
-  int groupCount_ = 0;
-  bool hasBackReference_ = false;
-  int depth_ = 0;
-  ParseError error_;
+  std::u16string_view pattern;
+  std::size_t pos = 0;
+  int groupCount = 0;
+  bool hasBackReference = false;
+  int depth = 0;
+  ParseError error;
 };
 
 }  // namespace

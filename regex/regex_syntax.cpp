@@ -7,62 +7,62 @@ namespace quivella::regex {
 
 void CharSet::AddRange(char16_t first, char16_t last) {
   // Find the first range that ends at or after first - 1 (it may touch the new one).
-  auto it = std::lower_bound(ranges_.begin(), ranges_.end(), first, [](const Range& r, char16_t u) {
+  auto it = std::lower_bound(ranges.begin(), ranges.end(), first, [](const Range& r, char16_t u) {
     return static_cast<int>(r.second) + 1 < static_cast<int>(u);
   });
   int lo = first;
   int hi = last;
   auto end = it;
-  while (end != ranges_.end() && static_cast<int>(end->first) <= hi + 1) {
+  while (end != ranges.end() && static_cast<int>(end->first) <= hi + 1) {
     lo = std::min(lo, static_cast<int>(end->first));
     hi = std::max(hi, static_cast<int>(end->second));
     ++end;
   }
-  it = ranges_.erase(it, end);
-  ranges_.insert(it, Range(static_cast<char16_t>(lo), static_cast<char16_t>(hi)));
+  it = ranges.erase(it, end);
+  ranges.insert(it, Range(static_cast<char16_t>(lo), static_cast<char16_t>(hi)));
 }
 
 void CharSet::AddSet(const CharSet& other) {
-  for (const Range& r : other.ranges_) {
+  for (const Range& r : other.ranges) {
     AddRange(r.first, r.second);
   }
 }
 
 void CharSet::Remove(char16_t unit) {
-  auto it = std::lower_bound(ranges_.begin(), ranges_.end(), unit,
+  auto it = std::lower_bound(ranges.begin(), ranges.end(), unit,
                              [](const Range& r, char16_t u) { return r.second < u; });
-  if (it == ranges_.end() || it->first > unit) {
+  if (it == ranges.end() || it->first > unit) {
     return;
   }
   const Range old = *it;
-  it = ranges_.erase(it);
+  it = ranges.erase(it);
   if (unit < old.second) {
-    it = ranges_.insert(it, Range(static_cast<char16_t>(unit + 1), old.second));
+    it = ranges.insert(it, Range(static_cast<char16_t>(unit + 1), old.second));
   }
   if (unit > old.first) {
-    ranges_.insert(it, Range(old.first, static_cast<char16_t>(unit - 1)));
+    ranges.insert(it, Range(old.first, static_cast<char16_t>(unit - 1)));
   }
 }
 
 CharSet CharSet::Complement() const {
   CharSet out;
   int next = 0;
-  for (const Range& r : ranges_) {
+  for (const Range& r : ranges) {
     if (r.first > next) {
-      out.ranges_.emplace_back(static_cast<char16_t>(next), static_cast<char16_t>(r.first - 1));
+      out.ranges.emplace_back(static_cast<char16_t>(next), static_cast<char16_t>(r.first - 1));
     }
     next = r.second + 1;
   }
   if (next <= 0xFFFF) {
-    out.ranges_.emplace_back(static_cast<char16_t>(next), u'\xFFFF');
+    out.ranges.emplace_back(static_cast<char16_t>(next), u'\xFFFF');
   }
   return out;
 }
 
 bool CharSet::Contains(char16_t unit) const {
-  auto it = std::lower_bound(ranges_.begin(), ranges_.end(), unit,
+  auto it = std::lower_bound(ranges.begin(), ranges.end(), unit,
                              [](const Range& r, char16_t u) { return r.second < u; });
-  return it != ranges_.end() && it->first <= unit;
+  return it != ranges.end() && it->first <= unit;
 }
 
 CharSet DigitSet() {

@@ -20,7 +20,7 @@ namespace quivella::regex {
 inline constexpr std::size_t kMaxPatternLength = 65536;
 // The deepest nesting of groups and lookaheads. The parser and the emitter recurse once per
 // level, and each level becomes at most two PCRE2 groups plus three at the leaves, well
-// inside the nesting limit the matcher gives PCRE2.
+// inside the nesting limit the compiler gives PCRE2 (regex_compiler.cpp).
 inline constexpr int kMaxNestingDepth = 200;
 // The largest repeat count: PCRE2 stores counts in 16 bits.
 inline constexpr int kMaxRepeatCount = 65535;
@@ -41,12 +41,12 @@ class CharSet {
   // Returns the units not in this set.
   CharSet Complement() const;
   bool Contains(char16_t unit) const;
-  bool Empty() const { return ranges_.empty(); }
-  const std::vector<Range>& Ranges() const { return ranges_; }
+  bool Empty() const { return ranges.empty(); }
+  const std::vector<Range>& Ranges() const { return ranges; }
   bool operator==(const CharSet&) const = default;
 
  private:
-  std::vector<Range> ranges_;
+  std::vector<Range> ranges;
 };
 
 // The class escapes \d \w \s and their complements, as sets.

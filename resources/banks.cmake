@@ -19,5 +19,5 @@ add_custom_command(
   COMMENT "Embedding the question banks"
   VERBATIM)
 add_custom_target(quivella_embedded_banks DEPENDS "${_quivella_bank_source}")
-add_dependencies(quivella_core quivella_embedded_banks)
-target_sources(quivella_core PRIVATE "${_quivella_bank_source}")
+add_dependencies(quivella_banks quivella_embedded_banks)
+target_sources(quivella_banks PRIVATE "${_quivella_bank_source}")

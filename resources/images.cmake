@@ -1,15 +1,11 @@
-# The background picture and the application icon, built into the executable as ":/images/...".
-# Either may still be missing from the tree; the window then shows button face and the
-# default icon.
-set(_quivella_images)
-foreach(_image background.jpg icon.png)
-  if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${_image}")
-    list(APPEND _quivella_images ${_image})
+# The background picture and the application icon, built into the program as ":/images/...".
+# Both are part of the program: configuring stops when either is missing.
+set(_quivella_images background.jpg icon.png)
+foreach(_image IN LISTS _quivella_images)
+  if(NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${_image}")
+    message(FATAL_ERROR "Picture ${_image} is missing: the program cannot be built without it.")
   endif()
 endforeach()
-if(_quivella_images)
-  qt_add_resources(quivella_core quivella_images
-    PREFIX "/images"
-    FILES ${_quivella_images})
-  target_compile_definitions(quivella_core PRIVATE QUIVELLA_HAVE_IMAGES)
-endif()
+qt_add_resources(quivella_app quivella_images
+  PREFIX "/images"
+  FILES ${_quivella_images})

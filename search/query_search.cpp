@@ -225,7 +225,7 @@ void AppendAsGroup(regex::Node query, std::vector<regex::Node>& sequence) {
 }  // namespace
 
 std::optional<SearchPattern> BuildSearchPattern(const Text& queryText) {
-  const std::u16string query = StandardToUtf16(queryText);
+  const std::u16string query = ToUtf16Unterminated(queryText);
   regex::ParseOutcome parsed = regex::ParsePattern(query);
   if (!parsed.pattern) {
     return std::nullopt;

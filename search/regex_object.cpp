@@ -96,7 +96,7 @@ const Text& RegexObject::AdoptSubject(Text subjectText, std::uint64_t version) {
 bool RegexObject::Create(const Text& pattern, const Text& subjectText, bool caseSensitive,
                          bool multiLine, bool globalSearch, bool quoteMarkers) {
   NewComponent(caseSensitive, multiLine, globalSearch)
-      .SetPattern(StandardToUtf16(quoteMarkers ? ReplaceQuoteMarkers(pattern) : pattern));
+      .SetPattern(ToUtf16Unterminated(quoteMarkers ? ReplaceQuoteMarkers(pattern) : pattern));
   return Execute(subjectText, 0);
 }
 
@@ -109,7 +109,7 @@ bool RegexObject::CreateBuilt(std::u16string patternText,
 }
 
 Text RegexObject::GetPattern() const {
-  return regExp ? StandardFromUtf16(regExp->Pattern()) : Text();
+  return regExp ? FromUtf16WithQuestionMarks(regExp->Pattern()) : Text();
 }
 
 Text RegexObject::Replace(const Text& replacement) const {
@@ -120,8 +120,8 @@ Text RegexObject::Replace(const Text& replacement) const {
       subject ? std::u16string_view(*subject).substr(0, UnitsWithoutTerminator(*subject))
               : std::u16string_view();
   const std::optional<std::u16string> replaced =
-      regExp->Replace(units, StandardToUtf16(replacement));
-  return replaced ? StandardFromUtf16(*replaced) : Text();
+      regExp->Replace(units, ToUtf16Unterminated(replacement));
+  return replaced ? FromUtf16WithQuestionMarks(*replaced) : Text();
 }
 
 int RegexObject::MatchCount() const { return matchCollection ? matchCollection->Count() : 0; }
@@ -135,7 +135,7 @@ std::optional<regex::Match> RegexObject::MatchAt(int matchIndex) const {
 
 Text RegexObject::MatchText(int matchIndex) const {
   const std::optional<regex::Match> match = MatchAt(matchIndex);
-  return match ? FromUtf16(match->Value()) : Text();
+  return match ? FromUtf16Composed(match->Value()) : Text();
 }
 
 Text RegexObject::SubMatchText(int matchIndex, int subMatchIndex) const {
@@ -161,7 +161,7 @@ void RegexObject::AppendSubMatchText(int matchIndex, int subMatchIndex, Text& ou
     out.append(subjectSource, begin, end - begin);
     return;
   }
-  AppendStandardFromUtf16(*group, out);
+  AppendFromUtf16WithQuestionMarks(*group, out);
 }
 
 int RegexObject::SubMatchCount() const {

@@ -1,6 +1,6 @@
 // RegexObject: the program's regular-expression object over code page 936 text.
 //
-// It drives the regular-expression component (regex/regexp_component.h), converting
+// It drives the regular-expression component (regex/regex_component.h), converting
 // between code page 936 texts and the component's UTF-16 strings so the engine works on whole
 // characters, keeps the last run's match collection and subject, and hands out match and group
 // texts by 1-based numbers. Nothing is thrown: a failure gives an empty text or 0, and only
@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "regex/regexp_component.h"
+#include "regex/regex_component.h"
 #include "platform/text.h"
 #include "search/unit_byte_map.h"
 

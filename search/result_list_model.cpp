@@ -118,7 +118,7 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::ToolTipRole && index.column() != 0) {
     return {};
   }
-  return ToQString(StandardToUtf16(cell));
+  return ToQString(ToUtf16Unterminated(cell));
 }
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -1,17 +1,18 @@
 // The unit-to-byte map of a converted subject.
 #include "search/unit_byte_map.h"
 
-#include <bit>
+#include <utility>
 
 namespace quivella {
 
 UnitByteMap::UnitByteMap(std::string_view bytes, std::u16string_view units) {
-  bool roundTrips = false;
-  const std::u16string converted = ToUtf16Mapped(bytes, roundTrips, &blocks_);
+  DecodedText converted = DecodeWithBlocks(bytes);
+  blocks_ = std::move(converted.blocks);
   // The units must be the bytes' own conversion (without its terminating unit), and the bytes
   // must hold no NUL.
-  const std::u16string_view body(converted.data(), converted.empty() ? 0 : converted.size() - 1);
-  exact_ = roundTrips && body == units && bytes.find('\0') == std::string_view::npos;
+  const std::u16string_view body(converted.units.data(),
+                                 converted.units.empty() ? 0 : converted.units.size() - 1);
+  exact_ = converted.roundTrips && body == units && bytes.find('\0') == std::string_view::npos;
   if (!exact_) {
     blocks_.clear();
     return;
@@ -22,9 +23,10 @@ UnitByteMap::UnitByteMap(std::string_view bytes, std::u16string_view units) {
 
 std::u16string UnitByteMap::Convert(std::string_view text, UnitByteMap& map) {
   map = UnitByteMap();
-  bool roundTrips = false;
-  std::u16string units = ToUtf16Mapped(text, roundTrips, &map.blocks_);
-  if (roundTrips) {
+  DecodedText converted = DecodeWithBlocks(text);
+  std::u16string units = std::move(converted.units);
+  map.blocks_ = std::move(converted.blocks);
+  if (converted.roundTrips) {
     map.exact_ = true;
     map.unitCount_ = units.empty() ? 0 : units.size() - 1;
     map.byteCount_ = text.substr(0, text.find('\0')).size();
@@ -36,11 +38,7 @@ std::size_t UnitByteMap::ByteOffset(std::size_t unit) const {
   if (unit >= unitCount_) {
     return byteCount_;  // the end of the mapped bytes, whatever follows them
   }
-  const UnitBlock& block = blocks_[unit / kUnitsPerBlock];
-  const std::size_t inBlock = unit % kUnitsPerBlock;
-  // Each unit before this one in the block took one byte, and one more if it took two.
-  const std::uint64_t before = block.twoByteUnits & ((std::uint64_t{1} << inBlock) - 1);
-  return block.firstByte + inBlock + static_cast<std::size_t>(std::popcount(before));
+  return ByteOffsetOfUnit(blocks_, unit);
 }
 
 }  // namespace quivella

@@ -25,8 +25,8 @@ class UnitByteMap {
   UnitByteMap(std::string_view bytes, std::u16string_view units);
   UnitByteMap() = default;
 
-  // Converts text to UTF-16 (as ToUtf16 does, terminating unit included) and maps the units in
-  // the same pass, with no conversion back.
+  // Converts text to UTF-16 (as ToUtf16Terminated does, terminating unit included) and maps the
+  // units in the same pass, with no conversion back.
   static std::u16string Convert(std::string_view text, UnitByteMap& map);
 
   bool Exact() const { return exact_; }

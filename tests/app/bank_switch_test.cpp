@@ -73,13 +73,13 @@ class BankSwitchTest : public QObject {
   }
 
   void startSelectsWithoutSearchingAndTimesTheNextTick() {
-    QCOMPARE(BankText.size(), SjqyBank.size());
+    QCOMPARE(BankText.size(), kSjqyBank.size());
     QCOMPARE(Searches, 0);
     QCOMPARE(window->ResultList().RowCount(), 0);
     QCOMPARE(count->text(), QString());
     // Read at 12:59:59: the next tick is due a second after it, plus the margin.
     QVERIFY(window->Timer()->isActive());
-    QCOMPARE(window->Timer()->intervalAsDuration(), 1s + TickMargin);
+    QCOMPARE(window->Timer()->intervalAsDuration(), 1s + kTickMargin);
   }
 
   void switchRunsTheQueryAgainForTheNewBank() {
@@ -91,7 +91,7 @@ class BankSwitchTest : public QObject {
 
     Now = testing::BeijingOnJune1(13, 0, 5);
     Tick();
-    QCOMPARE(BankText.size(), KjxsBank.size());
+    QCOMPARE(BankText.size(), kKjxsBank.size());
     QCOMPARE(Searches, 3);
     QCOMPARE(window->ResultList().RowCount(), 325);
     QCOMPARE(count->text(), U("325 条"));
@@ -102,13 +102,13 @@ class BankSwitchTest : public QObject {
     Tick();
     QCOMPARE(Searches, 3);
     QCOMPARE(count->text(), U("325 条"));
-    QCOMPARE(window->Timer()->intervalAsDuration(), 30min + TickMargin);
+    QCOMPARE(window->Timer()->intervalAsDuration(), 30min + kTickMargin);
   }
 
   void switchBeforeAnyEditSearchesNothing() {
     Now = testing::BeijingOnJune1(13, 0, 5);
     Tick();
-    QCOMPARE(BankText.size(), KjxsBank.size());
+    QCOMPARE(BankText.size(), kKjxsBank.size());
     QCOMPARE(Searches, 0);
     QCOMPARE(window->ResultList().RowCount(), 0);
     QCOMPARE(count->text(), QString());

@@ -14,8 +14,9 @@
 #include "banks/bank_state.h"
 #include "gui_fixture.h"
 #include "platform/cp936.h"
+#include "regex/regex_component.h"
+#include "regex/regex_compiler.h"
 #include "regex/regex_matcher.h"
-#include "regex/regexp_component.h"
 
 namespace quivella::test {
 namespace {
@@ -107,7 +108,7 @@ MainWindow* NoWindow() { return nullptr; }
 // Stands in for the error box: reports the message, then lets keystrokes and a timer tick
 // arrive in a nested event loop, as they would while the real box is open.
 void ReportingBox(const Text& message) {
-  Report(QStringLiteral("box: ") + QString::fromStdU16String(StandardToUtf16(message)));
+  Report(QStringLiteral("box: ") + QString::fromStdU16String(ToUtf16Unterminated(message)));
   Report(QStringLiteral("dispatch open: %1").arg(YesNo(IsDispatchOpen())));
   if (MainWindow* window = CurrentMainWindow()) {
     QTest::keyClicks(window->QueryBox(), QStringLiteral("ab"));

@@ -77,7 +77,7 @@ class WindowTest : public QObject {
     QTest::newRow("count") << U("标签2") << "QLabel" << QRect(121, 80, 72, 16) << QString()
                            << kBlueText << false;
     QTest::newRow("credit line") << U("标签3") << "QLabel" << QRect(328, 332, 261, 20)
-                                 << QString() << kGreenText << false;
+                                 << U("2015.4.18 (By:reedwarbler 000-0000)") << kGreenText << false;
     QTest::newRow("hyperlink") << U("超级链接框1") << "quivella::Hyperlink" << QRect(0, 330, 192, 24)
                                << U("搜不到答案？欢迎来扩充答题！") << kGreenText << false;
   }
@@ -136,14 +136,6 @@ class WindowTest : public QObject {
       QVERIFY(!link->font().strikeOut());
       QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
     }
-  }
-
-  void creditLine() {
-    // "2015.4.18", a blank, then "(By:" a handle, a blank and a number ")".
-    const QString credit = Control<QLabel>(*window, "标签3")->text();
-    static const QRegularExpression shape(
-        QStringLiteral("^2015\\.4\\.18 \\(By:\\S+ [0-9][0-9-]*\\)$"));
-    QVERIFY2(shape.match(credit).hasMatch(), qPrintable(credit));
   }
 
   void timerCountsFromCreation() {

@@ -222,10 +222,11 @@ TEST_P(BankFiguresTest, EveryByteIsValidCodePage936AndNoFullWidthQuestionMark) {
   const Bank bank = LoadBank(f.fileName);
   ASSERT_EQ(bank.bytes.find('\0'), std::string::npos) << f.name << ": NUL byte";
   EXPECT_EQ(bank.bytes.find('\x1A'), std::string::npos) << f.name << ": byte 0x1A";
-  const std::u16string units = StandardToUtf16(bank.bytes);
+  const std::u16string units = ToUtf16Unterminated(bank.bytes);
   EXPECT_EQ(units.find(u'\uFFFD'), std::u16string::npos) << f.name << ": bytes that are no GBK character";
   EXPECT_EQ(units.find(u'\uFF1F'), std::u16string::npos) << f.name << ": full-width question mark";
-  EXPECT_EQ(StandardFromUtf16(units), bank.bytes) << f.name << ": GBK round trip changes bytes";
+  EXPECT_EQ(FromUtf16WithQuestionMarks(units), bank.bytes)
+      << f.name << ": GBK round trip changes bytes";
 }
 
 TEST_P(BankFiguresTest, EntryLineRules) {
@@ -256,11 +257,11 @@ TEST_P(BankFiguresTest, EntryLineRules) {
     EXPECT_FALSE(entry.question.empty()) << where << ": empty question";
     EXPECT_FALSE(entry.answer.empty()) << where << ": empty answer";
 
-    for (const char16_t unit : StandardToUtf16(line)) {
+    for (const char16_t unit : ToUtf16Unterminated(line)) {
       EXPECT_GE(unit, u' ') << where << ": control character";
     }
     for (const std::string_view part : {entry.question, entry.answer}) {
-      const std::u16string text = StandardToUtf16(part);
+      const std::u16string text = ToUtf16Unterminated(part);
       if (!text.empty()) {
         EXPECT_FALSE(IsBlank(text.front())) << where << ": leading blank in " << part;
         EXPECT_FALSE(IsBlank(text.back())) << where << ": trailing blank in " << part;
@@ -316,8 +317,8 @@ TEST_P(BankFiguresTest, PunctuationAndRegexCharacters) {
   SpecialFigures seen{};
   std::size_t quotes = 0;
   for (const Entry& entry : bank.entries) {
-    const std::u16string question = StandardToUtf16(entry.question);
-    const std::u16string answer = StandardToUtf16(entry.answer);
+    const std::u16string question = ToUtf16Unterminated(entry.question);
+    const std::u16string answer = ToUtf16Unterminated(entry.answer);
     const std::u16string line = question + u"?" + answer;
     quotes += holds(line, u"\"") ? 1u : 0u;
     seen.parenthesisLines += holds(line, u"()") ? 1u : 0u;
@@ -342,7 +343,7 @@ TEST_P(BankFiguresTest, PunctuationAndRegexCharacters) {
   // Outside the entry lines only fill, tags and file names occur.
   for (const std::string_view line : bank.lines) {
     if (line.front() == '@') {
-      const std::u16string units = StandardToUtf16(line);
+      const std::u16string units = ToUtf16Unterminated(line);
       EXPECT_FALSE(holds(units, u"()+[]{}*|^$\\\"")) << f.name << ": banner punctuation: " << line;
     }
   }

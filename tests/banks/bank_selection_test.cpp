@@ -131,7 +131,7 @@ TEST_F(Selection, UnreadableBankFileFallsBackToTheBuiltInCopy) {
        root},
       // A sparse file: its length passes the cap without using the disk.
       {"over the size cap", [](const std::string& path) {
-         ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(MaxReadBytes + 1)), 0);
+         ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kMaxReadBytes + 1)), 0);
        }, false},
       // Files that hold no bank: damage, not a user's edit.
       {"truncated to nothing", [](const std::string& path) { PutFile(path, ""); }, false},
@@ -159,7 +159,7 @@ TEST_F(Selection, UnreadableBankFileFallsBackToTheBuiltInCopy) {
     BankText.clear();
     SelectBank();
     EXPECT_EQ(BankPath, path) << c.name;
-    EXPECT_TRUE(SameBytes(BankText, KjxsBank)) << c.name;
+    EXPECT_TRUE(SameBytes(BankText, kKjxsBank)) << c.name;
     EXPECT_EQ(LastSelection.bankSource, BankSource::Embedded) << c.name;
     ResultListModel list;
     EXPECT_EQ(RunQuerySearch(matcher, BankText, "", list), "325 \xCC\xF5") << c.name;
@@ -181,25 +181,25 @@ TEST_F(Selection, BankFileAUserEditedIsReadAsItStands) {
   }
 }
 
-// The next tick comes TickMargin after the next whole hour, whatever second the time was read.
+// The next tick comes kTickMargin after the next whole hour, whatever second the time was read.
 TEST(NextTickDelay, LandsJustAfterTheNextWholeHour) {
   struct Case {
     int hour, minute, second;
     std::chrono::seconds delay;
   };
   const Case cases[] = {
-      {12, 59, 59, 1s + TickMargin},
-      {13, 0, 0, 1h + TickMargin},
+      {12, 59, 59, 1s + kTickMargin},
+      {13, 0, 0, 1h + kTickMargin},
       {13, 0, 5, 1h},
-      {23, 59, 59, 1s + TickMargin},
-      {0, 0, 0, 1h + TickMargin},
-      {12, 30, 0, 30min + TickMargin},
+      {23, 59, 59, 1s + kTickMargin},
+      {0, 0, 0, 1h + kTickMargin},
+      {12, 30, 0, 30min + kTickMargin},
   };
   for (const Case& c : cases) {
     const DateTime t = BeijingTimeFromUtc(testing::BeijingOnJune1(c.hour, c.minute, c.second));
     EXPECT_EQ(NextTickDelay(t), c.delay) << c.hour << ':' << c.minute << ':' << c.second;
   }
-  // Every second of a day: the tick lands in the next hour, TickMargin past it.
+  // Every second of a day: the tick lands in the next hour, kTickMargin past it.
   const auto midnight = testing::BeijingOnJune1(0, 0, 0);
   for (int s = 0; s < 86400; ++s) {
     const auto read = midnight + std::chrono::seconds{s};
@@ -207,7 +207,7 @@ TEST(NextTickDelay, LandsJustAfterTheNextWholeHour) {
     const CivilTime tick = SplitDateTime(
         BeijingTimeFromUtc(read + std::chrono::duration_cast<std::chrono::seconds>(delay)));
     ASSERT_EQ(tick.hour, (s / 3600 + 1) % 24) << s;
-    ASSERT_EQ(tick.minute * 60 + tick.second, TickMargin.count()) << s;
+    ASSERT_EQ(tick.minute * 60 + tick.second, kTickMargin.count()) << s;
   }
 }
 

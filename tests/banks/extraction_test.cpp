@@ -45,71 +45,71 @@ class Extraction : public testing::LocalClockTest {
 };
 
 TEST(EmbeddedBanks, HoldTheBytesOfTheResourceFiles) {
-  EXPECT_EQ(SjqyBank.size(), 3373u);
-  EXPECT_EQ(KjxsBank.size(), 14032u);
-  EXPECT_TRUE(SameBytes(FileBytes(kResources / "sjqy.txt"), SjqyBank));
-  EXPECT_TRUE(SameBytes(FileBytes(kResources / "kjxs.txt"), KjxsBank));
+  EXPECT_EQ(kSjqyBank.size(), 3373u);
+  EXPECT_EQ(kKjxsBank.size(), 14032u);
+  EXPECT_TRUE(SameBytes(FileBytes(kResources / "sjqy.txt"), kSjqyBank));
+  EXPECT_TRUE(SameBytes(FileBytes(kResources / "kjxs.txt"), kKjxsBank));
 }
 
 TEST_F(Extraction, WritesBothBanksByteForByteAndLoadsTheOneInUse) {
   ExtractBanks();
 
   EXPECT_EQ(TempDir, temp + "/");
-  EXPECT_TRUE(SameBytes(FileBytes(Bank(SjqyFileName)), SjqyBank));
-  EXPECT_TRUE(SameBytes(FileBytes(Bank(KjxsFileName)), KjxsBank));
-  EXPECT_EQ(BankPath, Bank(SjqyFileName));
-  EXPECT_TRUE(SameBytes(BankText, SjqyBank));
+  EXPECT_TRUE(SameBytes(FileBytes(Bank(kSjqyFileName)), kSjqyBank));
+  EXPECT_TRUE(SameBytes(FileBytes(Bank(kKjxsFileName)), kKjxsBank));
+  EXPECT_EQ(BankPath, Bank(kSjqyFileName));
+  EXPECT_TRUE(SameBytes(BankText, kSjqyBank));
 
   SetClock(testing::kAt130000000);
   OnTimerTick();
-  EXPECT_EQ(BankPath, Bank(KjxsFileName));
-  EXPECT_TRUE(SameBytes(BankText, KjxsBank));
+  EXPECT_EQ(BankPath, Bank(kKjxsFileName));
+  EXPECT_TRUE(SameBytes(BankText, kKjxsBank));
 }
 
 TEST_F(Extraction, CutsBackLongerEarlierFiles) {
-  PutFile(Bank(SjqyFileName), std::string(40000, 'x'));
-  PutFile(Bank(KjxsFileName), std::string(40000, 'y'));
+  PutFile(Bank(kSjqyFileName), std::string(40000, 'x'));
+  PutFile(Bank(kKjxsFileName), std::string(40000, 'y'));
   ExtractBanks();
-  EXPECT_TRUE(SameBytes(FileBytes(Bank(SjqyFileName)), SjqyBank));
-  EXPECT_TRUE(SameBytes(FileBytes(Bank(KjxsFileName)), KjxsBank));
+  EXPECT_TRUE(SameBytes(FileBytes(Bank(kSjqyFileName)), kSjqyBank));
+  EXPECT_TRUE(SameBytes(FileBytes(Bank(kKjxsFileName)), kKjxsBank));
 }
 
 TEST_F(Extraction, WritesKjxsWhenTheSjqyWriteFails) {
-  fs::create_directory(Bank(SjqyFileName));
+  fs::create_directory(Bank(kSjqyFileName));
   ExtractBanks();
-  EXPECT_TRUE(fs::is_directory(Bank(SjqyFileName)));
-  EXPECT_TRUE(SameBytes(FileBytes(Bank(KjxsFileName)), KjxsBank));
+  EXPECT_TRUE(fs::is_directory(Bank(kSjqyFileName)));
+  EXPECT_TRUE(SameBytes(FileBytes(Bank(kKjxsFileName)), kKjxsBank));
   // The sjqy bank is in use and its file cannot be read: the built-in copy stands in.
-  EXPECT_TRUE(SameBytes(BankText, SjqyBank));
+  EXPECT_TRUE(SameBytes(BankText, kSjqyBank));
   EXPECT_EQ(LastSelection.bankSource, BankSource::Embedded);
 }
 
 TEST_F(Extraction, KeepsAnOlderKjxsWhenItsWriteFails) {
   // A file-size limit between the two banks' sizes lets the sjqy write through and breaks the
   // kjxs write off partway; it stops root as well as anyone.
-  ASSERT_LT(SjqyBank.size(), KjxsBank.size());
+  ASSERT_LT(kSjqyBank.size(), kKjxsBank.size());
   const std::string older = "older?kjxs\r\n";
-  PutFile(Bank(KjxsFileName), older);
+  PutFile(Bank(kKjxsFileName), older);
   SetClock(testing::kAt130000000);
   {
-    const testing::FileSizeLimit limit((SjqyBank.size() + KjxsBank.size()) / 2);
+    const testing::FileSizeLimit limit((kSjqyBank.size() + kKjxsBank.size()) / 2);
     ExtractBanks();
   }
-  EXPECT_TRUE(SameBytes(FileBytes(Bank(SjqyFileName)), SjqyBank));
-  EXPECT_EQ(FileBytes(Bank(KjxsFileName)), older);
+  EXPECT_TRUE(SameBytes(FileBytes(Bank(kSjqyFileName)), kSjqyBank));
+  EXPECT_EQ(FileBytes(Bank(kKjxsFileName)), older);
   EXPECT_EQ(BankText, older);
   EXPECT_EQ(std::distance(fs::directory_iterator(temp), fs::directory_iterator()), 2);
 }
 
 TEST_F(Extraction, ReplacesPlantedLinksWithoutTouchingTheirTargets) {
   PutFile(scratch / "victim", "precious");
-  fs::create_symlink(scratch / "victim", Bank(SjqyFileName));
-  fs::create_symlink(scratch / "victim", Bank(KjxsFileName));
+  fs::create_symlink(scratch / "victim", Bank(kSjqyFileName));
+  fs::create_symlink(scratch / "victim", Bank(kKjxsFileName));
   ExtractBanks();
   EXPECT_EQ(FileBytes(scratch / "victim"), "precious");
-  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Bank(SjqyFileName))));
-  EXPECT_TRUE(SameBytes(FileBytes(Bank(SjqyFileName)), SjqyBank));
-  EXPECT_TRUE(SameBytes(BankText, SjqyBank));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Bank(kSjqyFileName))));
+  EXPECT_TRUE(SameBytes(FileBytes(Bank(kSjqyFileName)), kSjqyBank));
+  EXPECT_TRUE(SameBytes(BankText, kSjqyBank));
 }
 
 TEST_F(Extraction, RemovesLeftoverNewFilesOlderThanAMinute) {
@@ -120,10 +120,10 @@ TEST_F(Extraction, RemovesLeftoverNewFilesOlderThanAMinute) {
   const std::string fresh = temp + "/.kjxs.txt.quivella-new-New789";  // a copy writing now
   const std::string backup = temp + "/.kjxs.txt.backup";
   const std::string copy = temp + "/.sjqy.txt.v2copy";
-  PutFile(old, std::string(SjqyBank.substr(0, 100)));
-  PutFile(oldKjxs, std::string(KjxsBank.substr(0, 100)));
-  PutFile(fresh, std::string(KjxsBank.substr(0, 100)));
-  PutFile(backup, std::string(KjxsBank));
+  PutFile(old, std::string(kSjqyBank.substr(0, 100)));
+  PutFile(oldKjxs, std::string(kKjxsBank.substr(0, 100)));
+  PutFile(fresh, std::string(kKjxsBank.substr(0, 100)));
+  PutFile(backup, std::string(kKjxsBank));
   PutFile(copy, "my own copy");
   const auto twoMinutesAgo = fs::last_write_time(fresh) - std::chrono::minutes{2};
   for (const std::string& path : {old, oldKjxs, backup, copy}) {
@@ -137,7 +137,7 @@ TEST_F(Extraction, RemovesLeftoverNewFilesOlderThanAMinute) {
   for (const std::string& path : {fresh, backup, copy}) {
     EXPECT_TRUE(fs::exists(path)) << path;
   }
-  EXPECT_TRUE(SameBytes(FileBytes(Bank(SjqyFileName)), SjqyBank));
+  EXPECT_TRUE(SameBytes(FileBytes(Bank(kSjqyFileName)), kSjqyBank));
 }
 
 // Returns a directory path of exactly length characters inside base, made of components short
@@ -191,8 +191,8 @@ TEST_F(Extraction, TooLongTempDirectoryWritesNothingAnywhere) {
   fs::current_path(here);
 
   EXPECT_EQ(TempDir, std::string(255, ' '));
-  EXPECT_EQ(BankPath, std::string(255, ' ') + std::string(SjqyFileName));
-  EXPECT_TRUE(SameBytes(BankText, SjqyBank));  // the built-in copy
+  EXPECT_EQ(BankPath, std::string(255, ' ') + std::string(kSjqyFileName));
+  EXPECT_TRUE(SameBytes(BankText, kSjqyBank));  // the built-in copy
   EXPECT_TRUE(fs::is_empty(temp));
   EXPECT_TRUE(fs::is_empty(directory));
 }

@@ -165,10 +165,10 @@ TEST(ReadWholeText, FailsOverTheSizeCap) {
 
   // A sparse file one byte over the program's cap: refused by its length, never read.
   PutFile(dir / "huge.txt", "");
-  ASSERT_EQ(::truncate((dir / "huge.txt").c_str(), static_cast<off_t>(MaxReadBytes + 1)), 0);
+  ASSERT_EQ(::truncate((dir / "huge.txt").c_str(), static_cast<off_t>(kMaxReadBytes + 1)), 0);
   EXPECT_EQ(ReadWholeText(dir / "huge.txt"), std::nullopt);
   // What the cap is for: any length it lets through fits the 32-bit counts of the conversions.
-  static_assert(MaxReadBytes < (std::size_t{1} << 31));
+  static_assert(kMaxReadBytes < (std::size_t{1} << 31));
 }
 
 // Sets the modification time of path (not following a link) to seconds after the Unix epoch.

@@ -33,9 +33,9 @@ never_says() { ! grep -qF -- "$1" <<<"$text" || fail "the page still says \"$1\"
 literal() { grep -m1 -- "$2" "$source/$1" | sed -E 's/[^"]*"([^"]*)".*/\1/'; }
 number() { grep -m1 -- "$2" "$source/$1" | sed -E 's/.*= *([0-9]+).*/\1/'; }
 
-sjqy=$(literal banks/bank_files.h 'SjqyFileName =')
-kjxs=$(literal banks/bank_files.h 'KjxsFileName =')
-hour=$(number banks/bank_selection.h 'KjxsFirstHour =')
+sjqy=$(literal banks/bank_files.h 'kSjqyFileName =')
+kjxs=$(literal banks/bank_files.h 'kKjxsFileName =')
+hour=$(number banks/bank_selection.h 'kKjxsFirstHour =')
 mark=$(literal platform/files.cpp 'kNewFileMark =')
 longest=$(number regex/regex_syntax.h 'kMaxPatternLength =')
 variables=$(grep -m1 'for (const char\* variable : {' "$source/platform/files.cpp" |

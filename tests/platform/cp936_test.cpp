@@ -72,9 +72,9 @@ TEST(Cp936, TextsTooLongForIcuConvertToNothing) {
   // give the first 16 MiB as if they were the whole text.
   const RepeatedBytes text('a', (std::size_t{1} << 32) + (std::size_t{16} << 20));
   ASSERT_TRUE(text.Ready());
-  EXPECT_EQ(ToUtf16(text.Bytes()), std::u16string(1, u'\0'));
+  EXPECT_EQ(ToUtf16Terminated(text.Bytes()), std::u16string(1, u'\0'));
   // The same bytes read as 2^31 + 2^23 units of U+6161.
-  EXPECT_EQ(FromUtf16(text.Units()), "");
+  EXPECT_EQ(FromUtf16Composed(text.Units()), "");
 }
 
 TEST(Cp936, MissingConverterIsReportedAsSuch) {
@@ -92,35 +92,35 @@ TEST(Cp936, MissingConverterIsReportedAsSuch) {
 
 TEST(Cp936, RoundTripsChineseAndAscii) {
   const Text text = "\xD6\xD0\xCE\xC4 abc?";  // 中文 abc?
-  const std::u16string units = ToUtf16(text);
+  const std::u16string units = ToUtf16Terminated(text);
   EXPECT_EQ(units, std::u16string(u"中文 abc?") + u'\0');
-  EXPECT_EQ(FromUtf16(units), text);
-  EXPECT_EQ(StandardToUtf16(text), u"中文 abc?");
-  EXPECT_EQ(StandardFromUtf16(u"中文 abc?"), text);
+  EXPECT_EQ(FromUtf16Composed(units), text);
+  EXPECT_EQ(ToUtf16Unterminated(text), u"中文 abc?");
+  EXPECT_EQ(FromUtf16WithQuestionMarks(u"中文 abc?"), text);
 }
 
 TEST(Cp936, EmptyAndNulEndedTexts) {
-  EXPECT_EQ(ToUtf16(""), u"");
-  EXPECT_EQ(ToUtf16(std::string_view("ab\0cd", 5)), std::u16string(u"ab") + u'\0');
-  EXPECT_EQ(StandardToUtf16(std::string_view("ab\0cd", 5)), u"ab");
-  EXPECT_EQ(StandardFromUtf16(std::u16string_view(u"ab\0cd", 5)), "ab");
-  EXPECT_EQ(FromUtf16(u""), "");
+  EXPECT_EQ(ToUtf16Terminated(""), u"");
+  EXPECT_EQ(ToUtf16Terminated(std::string_view("ab\0cd", 5)), std::u16string(u"ab") + u'\0');
+  EXPECT_EQ(ToUtf16Unterminated(std::string_view("ab\0cd", 5)), u"ab");
+  EXPECT_EQ(FromUtf16WithQuestionMarks(std::u16string_view(u"ab\0cd", 5)), "ab");
+  EXPECT_EQ(FromUtf16Composed(u""), "");
 }
 
 TEST(Cp936, InvalidBytesBecomeReplacementCharacter) {
   // 0x81 followed by 0x20 or 0x7F is no character; both bytes are not swallowed silently.
-  EXPECT_EQ(StandardToUtf16("a\x81\x7F" "b").substr(0, 2), u"a\uFFFD");
-  const std::u16string lone = StandardToUtf16("\x81 ");
+  EXPECT_EQ(ToUtf16Unterminated("a\x81\x7F" "b").substr(0, 2), u"a\uFFFD");
+  const std::u16string lone = ToUtf16Unterminated("\x81 ");
   EXPECT_EQ(lone.front(), u'\uFFFD');
-  EXPECT_EQ(StandardToUtf16("\xD6"), u"\uFFFD");  // a lead byte cut off at the end
+  EXPECT_EQ(ToUtf16Unterminated("\xD6"), u"\uFFFD");  // a lead byte cut off at the end
 }
 
 TEST(Cp936, UnmappableCharacters) {
-  EXPECT_EQ(StandardFromUtf16(u"a\u0E01b"), "a?b");          // Thai has no CP936 form
-  const Text query = QueryTextFromUtf16(u"a|\U0001F600");
+  EXPECT_EQ(FromUtf16WithQuestionMarks(u"a\u0E01b"), "a?b");          // Thai has no CP936 form
+  const Text query = FromUtf16WithPrivateUse(u"a|\U0001F600");
   EXPECT_EQ(query.find('?'), Text::npos);
   EXPECT_EQ(query.substr(0, 2), "a|");
-  const std::u16string back = StandardToUtf16(query);
+  const std::u16string back = ToUtf16Unterminated(query);
   ASSERT_EQ(back.size(), 3u);
   EXPECT_GE(back[2], u'\uE000');  // private use: matches nothing in a bank
   EXPECT_LE(back[2], u'\uF8FF');
@@ -128,8 +128,9 @@ TEST(Cp936, UnmappableCharacters) {
 
 TEST(Cp936, FromUtf16ComposesBaseAndMark) {
   // e + combining acute composes to U+00E9, which code page 936 has (0xA8 0xA6).
-  EXPECT_EQ(FromUtf16(u"e\u0301"), "\xA8\xA6");
-  EXPECT_EQ(FromUtf16(Utf16FromLeBytes(std::string("a\0b\0c", 5))), "ab");  // odd byte ignored
+  EXPECT_EQ(FromUtf16Composed(u"e\u0301"), "\xA8\xA6");
+  // The odd last byte is ignored.
+  EXPECT_EQ(FromUtf16Composed(Utf16FromLeBytes(std::string("a\0b\0c", 5))), "ab");
 }
 
 std::string Hex(std::string_view bytes) {
@@ -147,13 +148,11 @@ std::string Hex(std::string_view bytes) {
 // exactly when the standard conversion gives the bytes back; unit starts are where they are.
 TEST(Cp936, MappedConversionAgreesWithTheConverter) {
   auto check = [](const std::string& text, const char* name) {
-    bool roundTrips = false;
-    std::vector<UnitBlock> blocks;
-    const std::u16string units = ToUtf16Mapped(text, roundTrips, &blocks);
-    ASSERT_EQ(units, ToUtf16(text)) << name;
+    const auto [units, roundTrips, blocks] = DecodeWithBlocks(text);
+    ASSERT_EQ(units, ToUtf16Terminated(text)) << name;
     const std::string_view bytes = std::string_view(text).substr(0, text.find('\0'));
     const std::u16string_view body(units.data(), units.empty() ? 0 : units.size() - 1);
-    ASSERT_EQ(roundTrips, StandardFromUtf16(body) == bytes) << name << ": " << Hex(text);
+    ASSERT_EQ(roundTrips, FromUtf16WithQuestionMarks(body) == bytes) << name << ": " << Hex(text);
     if (!roundTrips) {
       EXPECT_TRUE(blocks.empty()) << name;
       return;
@@ -166,11 +165,11 @@ TEST(Cp936, MappedConversionAgreesWithTheConverter) {
       const std::size_t to = k + 1 < blocks.size() ? blocks[k + 1].firstByte : bytes.size();
       ASSERT_LE(from, to) << name;
       const std::u16string_view block = body.substr(kUnitsPerBlock * k, kUnitsPerBlock);
-      ASSERT_EQ(StandardToUtf16(bytes.substr(from, to - from)), block) << name;
+      ASSERT_EQ(ToUtf16Unterminated(bytes.substr(from, to - from)), block) << name;
       std::size_t at = from;
       for (std::size_t u = 0; u < block.size(); ++u) {
         const bool twoBytes = (blocks[k].twoByteUnits >> u & 1) != 0;
-        ASSERT_EQ(StandardToUtf16(bytes.substr(at, twoBytes ? 2 : 1)), block.substr(u, 1))
+        ASSERT_EQ(ToUtf16Unterminated(bytes.substr(at, twoBytes ? 2 : 1)), block.substr(u, 1))
             << name << " unit " << kUnitsPerBlock * k + u;
         at += twoBytes ? 2 : 1;
       }
@@ -197,7 +196,7 @@ TEST(Cp936, MappedConversionAgreesWithTheConverter) {
   for (int lead = 0x81; lead <= 0xFE; ++lead) {
     for (int trail = 0x40; trail <= 0xFE; ++trail) {
       const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
-      const std::u16string unit = StandardToUtf16(pair);
+      const std::u16string unit = ToUtf16Unterminated(pair);
       if (unit.size() == 1 && unit[0] != u'\uFFFD') {
         wellFormed += pair;
       }

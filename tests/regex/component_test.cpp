@@ -1,6 +1,6 @@
 // The component's object model: settings, the match collection and its views, Replace, the
 // apartment counter and the reuse of compiled patterns.
-#include "regex/regexp_component.h"
+#include "regex/regex_component.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "regex/regex_matcher.h"
+#include "regex/regex_compiler.h"
 #include "regex_test_util.h"
 
 namespace quivella::regex {

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "regex/regex_matcher.h"
+#include "regex/regex_compiler.h"
 #include "tools/probe/json_string.h"
 
 namespace quivella::regex {

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "regex/regex_matcher.h"
-#include "regex/regexp_component.h"
+#include "regex/regex_compiler.h"
+#include "regex/regex_component.h"
 #include "regex_test_util.h"
 
 namespace quivella::regex {

@@ -1,6 +1,6 @@
 // Hostile patterns and subjects: each one ends in a clean failure or a correct answer, never
 // a hang or a crash. No test measures time; the limits themselves make the outcome certain.
-#include "regex/regex_matcher.h"
+#include "regex/regex_compiler.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,14 @@
 #include <string>
 
 #include "regex/regex_parser.h"
-#include "regex/regexp_component.h"
+#include "regex/regex_component.h"
 #include "regex_test_util.h"
 
 namespace quivella::regex {
 namespace {
 
+using testing::Engine;
+using testing::kEngines;
 using testing::Utf8;
 
 std::u16string Repeat(std::u16string_view unit, std::size_t count) {
@@ -24,12 +26,14 @@ std::u16string Repeat(std::u16string_view unit, std::size_t count) {
   return out;
 }
 
-class Limits : public ::testing::TestWithParam<bool> {
+// Every engine of kEngines, the densely checked pattern included: each must end hostile
+// searches as cleanly as the others.
+class Limits : public ::testing::TestWithParam<Engine> {
  protected:
   // Runs pattern over subject globally on the engine under test.
   MatchStatus Run(std::u16string_view pattern, std::u16string_view subject, MatchList& matches,
                   std::chrono::steady_clock::duration budget = kFindAllBudget) {
-    const CompileOutcome compiled = CompilePattern(pattern, {false, false, GetParam()});
+    const CompileOutcome compiled = CompilePattern(pattern, GetParam().Options(false, false));
     EXPECT_TRUE(compiled.pattern) << Utf8(pattern);
     if (!compiled.pattern) {
       return MatchStatus::kFailed;
@@ -94,7 +98,7 @@ TEST_P(Limits, DenseChecksLookAtTheBudgetInEveryIteration) {
   // The densely checked pattern runs the attempts that turn out expensive: each iteration of a
   // loop looks at the budget, also a loop right behind the attempt's own callout.
   const std::u16string subject = Repeat(u"ab", 40000) + u"c";
-  const CompileOutcome compiled = CompilePattern(u"(?:ab)*c", {false, false, GetParam(), true});
+  const CompileOutcome compiled = CompilePattern(u"(?:ab)*c", {false, false, GetParam().jit, true});
   ASSERT_TRUE(compiled.pattern);
   MatchList matches;
   EXPECT_EQ(compiled.pattern->FindAll(subject, true, matches, std::chrono::seconds(-1)),
@@ -115,10 +119,7 @@ TEST_P(Limits, LongLoopsFitTheStacks) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engine, Limits, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& param) {
-                           return param.param ? "Jit" : "Interpreter";
-                         });
+INSTANTIATE_TEST_SUITE_P(Engine, Limits, ::testing::ValuesIn(kEngines), testing::EngineName);
 
 // The memory a thread keeps for matching between searches: the small JIT stack and a little
 // heap, whatever the last search needed.
@@ -186,6 +187,8 @@ TEST(Limits, PatternLengthIsBounded) {
   const CompileOutcome huge = CompilePattern(Repeat(u"a", kMaxPatternLength), {});
   EXPECT_FALSE(huge.pattern);
   EXPECT_EQ(huge.error.code, ErrorCode::kEngineRejected);
+  // The refusal keeps PCRE2's own words: the dialect pattern has no position to blame.
+  EXPECT_NE(huge.engineMessage.find("too large"), std::string::npos) << huge.engineMessage;
 }
 
 TEST(Limits, ComponentFailsCleanlyOnEveryLimit) {

@@ -1,6 +1,6 @@
 // What patterns match, construct by construct, run through the matcher on every engine
 // (regex_test_util.h): all must give the same, dialect-exact answers.
-#include "regex/regex_matcher.h"
+#include "regex/regex_compiler.h"
 
 #include <gtest/gtest.h>
 

@@ -60,6 +60,7 @@ constexpr SyntaxCase kSyntaxCases[] = {
     {u"(?i)a", ErrorCode::kInvalidGroup, 0},
     {u"(?>a)", ErrorCode::kInvalidGroup, 0},
     {u"(?", ErrorCode::kInvalidGroup, 0},
+    {u"(?a)", ErrorCode::kInvalidGroup, 0},
     {u"(*ACCEPT)", ErrorCode::kNothingToRepeat, 1},
     // Classes.
     {u"[", ErrorCode::kUnterminatedClass, 0},
@@ -73,7 +74,6 @@ constexpr SyntaxCase kSyntaxCases[] = {
     // Nothing to repeat.
     {u"*a", ErrorCode::kNothingToRepeat, 0},
     {u"a|+", ErrorCode::kNothingToRepeat, 2},
-    {u"(?a)", ErrorCode::kInvalidGroup, 0},
     {u"(*)", ErrorCode::kNothingToRepeat, 1},
     {u"(?:?)", ErrorCode::kNothingToRepeat, 3},
     {u"a**", ErrorCode::kNothingToRepeat, 2},
@@ -107,7 +107,10 @@ TEST(Parser, AcceptsAndRejectsAtPosition) {
           << "rejected: " << Describe(outcome.error.code) << " at " << outcome.error.position;
       continue;
     }
-    ASSERT_FALSE(outcome.pattern.has_value()) << "accepted";
+    if (outcome.pattern.has_value()) {
+      ADD_FAILURE() << "accepted";
+      continue;
+    }
     EXPECT_EQ(Describe(outcome.error.code), Describe(c.code));
     EXPECT_EQ(outcome.error.position, c.position);
   }
@@ -123,7 +126,10 @@ TEST(Parser, CountsGroupsByOpeningParenthesisIncludingLookaheads) {
   };
   for (const GroupCase& c : kCases) {
     const ParseOutcome outcome = ParsePattern(c.pattern);
-    ASSERT_TRUE(outcome.pattern.has_value()) << Utf8(c.pattern);
+    if (!outcome.pattern.has_value()) {
+      ADD_FAILURE() << "rejected: " << Utf8(c.pattern);
+      continue;
+    }
     EXPECT_EQ(outcome.pattern->groupCount, c.groups) << Utf8(c.pattern);
   }
 }

@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
-#include "regex/regex_matcher.h"
+#include "regex/regex_compiler.h"
 
 namespace quivella::regex::testing {
 
@@ -62,6 +63,8 @@ inline constexpr Engine kEngines[] = {
 inline std::string EngineName(const ::testing::TestParamInfo<Engine>& info) {
   return info.param.name;
 }
+// Prints an engine by its name in failure messages, instead of its bytes.
+inline void PrintTo(const Engine& engine, std::ostream* out) { *out << engine.name; }
 
 // Stands for a group that took no part in a match.
 inline constexpr std::u16string_view kUnset = u"\u2205";

@@ -108,7 +108,7 @@ TEST(QuerySearch, PlainQueriesEmitTheSplicedPattern) {
     const std::optional<SearchPattern> built = BuildSearchPattern(query);
     ASSERT_TRUE(built) << query;
     const regex::ParseOutcome spliced =
-        regex::ParsePattern(StandardToUtf16("(.*" + query + ".*\\?)(.*)\\n"));
+        regex::ParsePattern(ToUtf16Unterminated("(.*" + query + ".*\\?)(.*)\\n"));
     ASSERT_TRUE(spliced.pattern) << query;
     EXPECT_EQ(regex::EmitPcre2(*built->tree, options), regex::EmitPcre2(*spliced.pattern, options))
         << query;
@@ -141,9 +141,9 @@ TEST(QuerySearch, CharacterOutsideTheCodePageMatchesNothing) {
   RegexObject matcher;
   ResultListModel list;
   // Were it turned into "?", it would act as a quantifier and list every line.
-  const Text emoji = QueryTextFromUtf16(u"\U0001F600");
+  const Text emoji = FromUtf16WithPrivateUse(u"\U0001F600");
   EXPECT_EQ(RunQuerySearch(matcher, kFixtureBank, emoji, list), "0" + kRows);
-  const Text either = QueryTextFromUtf16(u"wrote|\U0001F600");
+  const Text either = FromUtf16WithPrivateUse(u"wrote|\U0001F600");
   EXPECT_EQ(RunQuerySearch(matcher, kFixtureBank, either, list), "1" + kRows);
   EXPECT_EQ(list.CellText(0, 1), "Who wrote \xD6\xD0\xCE\xC4?");
 }
@@ -252,7 +252,7 @@ TEST(QuerySearch, IndexedDuplicateTestAgreesWithFindRow) {
     QueryGenerator generator(bank, 20150418);
     std::vector<Text> queries = fragments;
     for (int i = 0; i < 80; ++i) {
-      queries.push_back(QueryTextFromUtf16(generator.Next(/*withBackReferences=*/true)));
+      queries.push_back(FromUtf16WithPrivateUse(generator.Next(/*withBackReferences=*/true)));
     }
     RegexObject matcher;
     ResultListModel indexed;

@@ -6,7 +6,7 @@
 #include <climits>
 #include <string>
 
-#include "regex/regexp_component.h"
+#include "regex/regex_component.h"
 
 namespace quivella {
 namespace {

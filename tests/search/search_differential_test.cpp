@@ -45,9 +45,9 @@ std::vector<std::string> Shown(const std::optional<Text>& label, const ResultLis
   std::vector<std::string> lines;
   for (const Row& row : RowsOf(list)) {
     std::string line = row.number + "\t";
-    probe::AppendJsonString(line, StandardToUtf16(row.question));
+    probe::AppendJsonString(line, ToUtf16Unterminated(row.question));
     line += "\t";
-    probe::AppendJsonString(line, StandardToUtf16(row.answer));
+    probe::AppendJsonString(line, ToUtf16Unterminated(row.answer));
     lines.push_back(std::move(line));
   }
   lines.push_back("= " + std::to_string(list.RowCount()));
@@ -64,7 +64,7 @@ TEST(SearchDifferential, LinesWithTheLiteralAgreeWithTheWholeText) {
     SearchContext everything;
     everything.skipLinesWithoutLiteral = false;
     for (int i = 0; i < kQueries; ++i) {
-      const Text query = QueryTextFromUtf16(generator.Next(/*withBackReferences=*/true));
+      const Text query = FromUtf16WithPrivateUse(generator.Next(/*withBackReferences=*/true));
       const std::optional<Text> a = RunQuerySearch(matcher, bank.bytes, query, skipping);
       const std::optional<Text> b = RunQuerySearch(matcher, bank.bytes, query, whole, everything);
       ASSERT_EQ(a, b) << bank.name << " query=" << query;
@@ -79,7 +79,7 @@ TEST(SearchDifferential, AgreesWithJavaScript) {
   }
   const testing::ScratchDirectory dir;
   for (const Bank& bank : Banks()) {
-    const std::u16string units = StandardToUtf16(bank.bytes);
+    const std::u16string units = ToUtf16Unterminated(bank.bytes);
     testing::PutFile(dir / "bank.txt",
                      QString::fromStdU16String(units).toUtf8().toStdString());
     QueryGenerator generator(bank.bytes, 936);
@@ -99,7 +99,7 @@ TEST(SearchDifferential, AgreesWithJavaScript) {
         probe::AppendJsonString(line, query);
         out << line << '\n';
         const std::vector<std::string> shown =
-            Shown(RunQuerySearch(matcher, bank.bytes, QueryTextFromUtf16(query), list), list);
+            Shown(RunQuerySearch(matcher, bank.bytes, FromUtf16WithPrivateUse(query), list), list);
         ours.insert(ours.end(), shown.begin(), shown.end());
       }
     }

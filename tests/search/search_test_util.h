@@ -74,7 +74,7 @@ inline Text ReadBank(const char* name) {
 class QueryGenerator {
  public:
   QueryGenerator(const Text& bank, std::uint32_t seed)
-      : units_(StandardToUtf16(bank)), rng_(seed) {}
+      : units_(ToUtf16Unterminated(bank)), rng_(seed) {}
 
   // Returns a query; withBackReferences lets it refer to its own groups.
   std::u16string Next(bool withBackReferences) {

@@ -21,7 +21,7 @@ Text ReadBank(const char* name) {
   return testing::FileBytes(std::string(QUIVELLA_RESOURCES_DIR) + "/" + name).value_or("");
 }
 
-QString Shown(const Text& text) { return QString::fromStdU16String(StandardToUtf16(text)); }
+QString Shown(const Text& text) { return QString::fromStdU16String(ToUtf16Unterminated(text)); }
 
 // Types text into the box as one key press carrying it, as an input method delivers it.
 void Type(QLineEdit* box, const QString& text) {
@@ -71,7 +71,7 @@ class TypingTest : public QObject {
       }
       const std::u16string typed = box->text().toStdU16String();
       const std::optional<Text> label =
-          RunQuerySearch(reference, BankText, QueryTextFromUtf16(typed), expected);
+          RunQuerySearch(reference, BankText, FromUtf16WithPrivateUse(typed), expected);
       QVERIFY(label.has_value());
       QCOMPARE(count->text(), Shown(*label));
       QCOMPARE(window->ResultList().RowCount(), expected.RowCount());

@@ -16,14 +16,14 @@ namespace {
 TEST(UnitByteMap, SlicesEqualTheStandardConversion) {
   // ASCII, two-byte characters, and the single-byte 0x80 and 0xFF of the code page.
   const Text text = "ab\xD6\xD0\xCE\xC4?\x80x\xFF\xA3\xA1\r\n\xB0\xA1z";
-  const std::u16string units = StandardToUtf16(text);
+  const std::u16string units = ToUtf16Unterminated(text);
   const UnitByteMap map(text, units);
   ASSERT_TRUE(map.Exact());
   for (std::size_t begin = 0; begin <= units.size(); ++begin) {
     for (std::size_t end = begin; end <= units.size(); ++end) {
       const std::size_t b = map.ByteOffset(begin);
       const std::size_t e = map.ByteOffset(end);
-      EXPECT_EQ(text.substr(b, e - b), StandardFromUtf16(units.substr(begin, end - begin)))
+      EXPECT_EQ(text.substr(b, e - b), FromUtf16WithQuestionMarks(units.substr(begin, end - begin)))
           << begin << ".." << end;
     }
   }
@@ -40,7 +40,7 @@ TEST(UnitByteMap, LongTextAcrossCheckpoints) {
       text += static_cast<char>(0xA1 + rng() % 0x5E);
     }
   }
-  const std::u16string units = StandardToUtf16(text);
+  const std::u16string units = ToUtf16Unterminated(text);
   const UnitByteMap map(text, units);
   ASSERT_TRUE(map.Exact());
   for (int i = 0; i < 2000; ++i) {
@@ -48,7 +48,7 @@ TEST(UnitByteMap, LongTextAcrossCheckpoints) {
     const std::size_t end = begin + rng() % (units.size() - begin + 1);
     const std::size_t b = map.ByteOffset(begin);
     ASSERT_EQ(text.substr(b, map.ByteOffset(end) - b),
-              StandardFromUtf16(units.substr(begin, end - begin)));
+              FromUtf16WithQuestionMarks(units.substr(begin, end - begin)));
   }
 }
 
@@ -60,7 +60,7 @@ TEST(UnitByteMap, EndsWhereTheMappedBytesEnd) {
                                         std::string_view("abcdefghijklmnopq"),
                                         std::string_view("\xD6\xD0" "bcdefghijklmnop"),
                                         std::string_view(sixtyFour), std::string_view("")}) {
-    const std::u16string units = StandardToUtf16(mapped);
+    const std::u16string units = ToUtf16Unterminated(mapped);
     const UnitByteMap map(mapped, units);
     ASSERT_TRUE(map.Exact()) << mapped;
     EXPECT_EQ(map.ByteOffset(units.size()), mapped.size()) << mapped;
@@ -70,7 +70,7 @@ TEST(UnitByteMap, EndsWhereTheMappedBytesEnd) {
 
 TEST(UnitByteMap, TextsThatDoNotComeBackAreInexact) {
   for (const Text& text : {Text("a\x81\x20"), Text("\xD6"), Text("x\x81\x7F" "y")}) {
-    EXPECT_FALSE(UnitByteMap(text, StandardToUtf16(text)).Exact()) << text;
+    EXPECT_FALSE(UnitByteMap(text, ToUtf16Unterminated(text)).Exact()) << text;
   }
   EXPECT_FALSE(UnitByteMap().Exact());
 }

@@ -70,9 +70,9 @@ bool ConvertLine(const std::string& utf8, std::size_t lineNumber, quivella::Text
     std::fprintf(stderr, "line %zu: not valid UTF-8\n", lineNumber);
     return false;
   }
-  out = quivella::FromUtf16(units);
+  out = quivella::FromUtf16Composed(units);
   // The round trip catches characters without a code page 936 form and any composition.
-  if (quivella::ToUtf16(out) != units + u'\0') {
+  if (quivella::ToUtf16Terminated(out) != units + u'\0') {
     std::fprintf(stderr, "line %zu: a character has no code page 936 form\n", lineNumber);
     return false;
   }

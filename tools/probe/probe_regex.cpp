@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "regex/regex_matcher.h"
-#include "regex/regexp_component.h"
+#include "regex/regex_compiler.h"
+#include "regex/regex_component.h"
 #include "tools/probe/json_string.h"
 #include "tools/probe/probe.h"
 

@@ -66,8 +66,7 @@ class Utf8Writer {
     if (pending_.empty()) {
       return;
     }
-    bool roundTrips = false;
-    const std::u16string units = ToUtf16Mapped(pending_, roundTrips, nullptr);
+    const std::u16string units = DecodeWithBlocks(pending_, /*withBlocks=*/false).units;
     // The last unit is the terminator.
     const QByteArray utf8 = QString(reinterpret_cast<const QChar*>(units.data()),
                                     static_cast<qsizetype>(units.empty() ? 0 : units.size() - 1))
@@ -95,7 +94,7 @@ int RunSearch(int argc, char** argv) {
   }
   // The query arrives in UTF-8 and is converted as the window converts typed text.
   const QString typed = QString::fromUtf8(argv[1]);
-  const Text query = QueryTextFromUtf16(
+  const Text query = FromUtf16WithPrivateUse(
       std::u16string_view(reinterpret_cast<const char16_t*>(typed.utf16()),
                           static_cast<std::size_t>(typed.size())));
 

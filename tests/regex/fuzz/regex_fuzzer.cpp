@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "regex/regex_matcher.h"
+#include "regex/regex_compiler.h"
 #include "regex/regex_parser.h"
-#include "regex/regexp_component.h"
+#include "regex/regex_component.h"
 
 namespace {
 

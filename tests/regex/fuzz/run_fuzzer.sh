@@ -30,8 +30,9 @@ sources="
   $src/regex/regex_parser.cpp
   $src/regex/regex_case.cpp
   $src/regex/regex_emitter.cpp
+  $src/regex/regex_compiler.cpp
   $src/regex/regex_matcher.cpp
-  $src/regex/regexp_component.cpp
+  $src/regex/regex_component.cpp
   $src/tests/regex/fuzz/regex_fuzzer.cpp"
 fuzzer="$work/regex_fuzzer"
 

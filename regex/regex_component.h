@@ -24,13 +24,13 @@ int ApartmentDepth();
 
 struct MatchData;      // the offsets of every match of one Execute, shared by its views
 struct ParsedPattern;  // a syntax tree (regex_syntax.h)
-struct CompileOutcome;  // a compiled pattern or the reason it was rejected (regex_matcher.h)
+struct CompileOutcome;  // a compiled pattern or the reason it was rejected (regex_compiler.h)
 class MatchRegions;     // where a pattern's matches can lie (regex_matcher.h)
 
 // The capturing groups of one match, counted from 0.
 class SubMatchCollection {
  public:
-  SubMatchCollection(std::shared_ptr<const MatchData> data, int match);
+  SubMatchCollection(std::shared_ptr<const MatchData> matchData, int index);
   // The number of capturing groups in the pattern.
   int Count() const;
   // The text group index took; empty for a group that took no part; nullopt out of range.
@@ -41,28 +41,28 @@ class SubMatchCollection {
   bool IsSet(int index) const;
 
  private:
-  std::shared_ptr<const MatchData> data_;
-  int match_;
+  std::shared_ptr<const MatchData> data;
+  int match;
 };
 
 // One match of an Execute.
 class Match {
  public:
-  Match(std::shared_ptr<const MatchData> data, int match);
+  Match(std::shared_ptr<const MatchData> matchData, int index);
   std::u16string_view Value() const;
   int FirstIndex() const;  // 0-based, in UTF-16 units
   int Length() const;
   SubMatchCollection SubMatches() const;
 
  private:
-  std::shared_ptr<const MatchData> data_;
-  int match_;
+  std::shared_ptr<const MatchData> data;
+  int match;
 };
 
 // The matches of one Execute, counted from 0.
 class MatchCollection {
  public:
-  explicit MatchCollection(std::shared_ptr<const MatchData> data);
+  explicit MatchCollection(std::shared_ptr<const MatchData> matchData);
   int Count() const;
   // nullopt when index is out of range.
   std::optional<Match> Item(int index) const;
@@ -71,7 +71,7 @@ class MatchCollection {
   std::optional<std::u16string_view> GroupText(int match, int group) const;
 
  private:
-  std::shared_ptr<const MatchData> data_;
+  std::shared_ptr<const MatchData> data;
 };
 
 class RegExp {
@@ -81,22 +81,22 @@ class RegExp {
   RegExp(const RegExp&) = delete;
   RegExp& operator=(const RegExp&) = delete;
 
-  bool IgnoreCase() const { return ignoreCase_; }
-  void SetIgnoreCase(bool value) { ignoreCase_ = value; }
-  bool Multiline() const { return multiline_; }
-  void SetMultiline(bool value) { multiline_ = value; }
-  bool Global() const { return global_; }
-  void SetGlobal(bool value) { global_ = value; }
-  const std::u16string& Pattern() const { return pattern_; }
-  void SetPattern(std::u16string pattern) {
-    pattern_ = std::move(pattern);
-    built_.reset();
+  bool IgnoreCase() const { return ignoreCase; }
+  void SetIgnoreCase(bool value) { ignoreCase = value; }
+  bool Multiline() const { return multiline; }
+  void SetMultiline(bool value) { multiline = value; }
+  bool Global() const { return global; }
+  void SetGlobal(bool value) { global = value; }
+  const std::u16string& Pattern() const { return pattern; }
+  void SetPattern(std::u16string text) {
+    pattern = std::move(text);
+    built.reset();
   }
   // Sets a pattern that code built as a syntax tree instead of a text to parse. text is what
   // Pattern() gives for it, and names it: two built patterns with the same text must be the same.
-  void SetBuiltPattern(std::u16string text, std::shared_ptr<const ParsedPattern> built) {
-    pattern_ = std::move(text);
-    built_ = std::move(built);
+  void SetBuiltPattern(std::u16string text, std::shared_ptr<const ParsedPattern> tree) {
+    pattern = std::move(text);
+    built = std::move(tree);
   }
 
   // Runs the pattern over the first length units of *subject (all of them by default),
@@ -116,11 +116,11 @@ class RegExp {
   // Compiles the pattern, or finds it compiled already.
   CompileOutcome Compile() const;
 
-  bool ignoreCase_ = false;
-  bool multiline_ = false;
-  bool global_ = false;
-  std::u16string pattern_;
-  std::shared_ptr<const ParsedPattern> built_;
+  bool ignoreCase = false;
+  bool multiline = false;
+  bool global = false;
+  std::u16string pattern;
+  std::shared_ptr<const ParsedPattern> built;
 };
 
 }  // namespace quivella::regex

@@ -3,11 +3,11 @@
 // Execute keeps the subject alive through a shared pointer and records every match as flat
 // offsets (regex_matcher.h); the collection, match and group objects are views onto that one
 // record, so handing out a value copies nothing.
-#include "regex/regexp_component.h"
+#include "regex/regex_component.h"
 
 #include <vector>
 
-#include "regex/regex_matcher.h"
+#include "regex/regex_compiler.h"
 #include "regex/regex_syntax.h"
 
 namespace quivella::regex {
@@ -123,66 +123,67 @@ void ApartmentUninitialize() {
 }
 int ApartmentDepth() { return apartmentDepth; }
 
-SubMatchCollection::SubMatchCollection(std::shared_ptr<const MatchData> data, int match)
-    : data_(std::move(data)), match_(match) {}
+SubMatchCollection::SubMatchCollection(std::shared_ptr<const MatchData> matchData, int index)
+    : data(std::move(matchData)), match(index) {}
 
 int SubMatchCollection::Count() const {
-  return HasMatch(data_, match_) ? data_->matches.GroupCount() : 0;
+  return HasMatch(data, match) ? data->matches.GroupCount() : 0;
 }
 
 std::optional<std::u16string_view> SubMatchCollection::Item(int index) const {
   if (index < 0 || index >= Count()) {
     return std::nullopt;
   }
-  return SlotText(*data_, match_, index + 1);
+  return SlotText(*data, match, index + 1);
 }
 
 bool SubMatchCollection::IsSet(int index) const {
-  return index >= 0 && index < Count() && data_->matches.Start(match_, index + 1) >= 0;
+  return index >= 0 && index < Count() && data->matches.Start(match, index + 1) >= 0;
 }
 
-Match::Match(std::shared_ptr<const MatchData> data, int match)
-    : data_(std::move(data)), match_(match) {}
+Match::Match(std::shared_ptr<const MatchData> matchData, int index)
+    : data(std::move(matchData)), match(index) {}
 
 std::u16string_view Match::Value() const {
-  return HasMatch(data_, match_) ? SlotText(*data_, match_, 0) : std::u16string_view();
+  return HasMatch(data, match) ? SlotText(*data, match, 0) : std::u16string_view();
 }
 
 int Match::FirstIndex() const {
-  return HasMatch(data_, match_) ? data_->matches.Start(match_, 0) : 0;
+  return HasMatch(data, match) ? data->matches.Start(match, 0) : 0;
 }
 
 int Match::Length() const {
-  return HasMatch(data_, match_) ? data_->matches.End(match_, 0) - data_->matches.Start(match_, 0)
+  return HasMatch(data, match) ? data->matches.End(match, 0) - data->matches.Start(match, 0)
                                  : 0;
 }
 
-SubMatchCollection Match::SubMatches() const { return SubMatchCollection(data_, match_); }
+SubMatchCollection Match::SubMatches() const { return SubMatchCollection(data, match); }
 
-MatchCollection::MatchCollection(std::shared_ptr<const MatchData> data) : data_(std::move(data)) {}
+MatchCollection::MatchCollection(std::shared_ptr<const MatchData> matchData)
+    : data(std::move(matchData)) {}
 
-int MatchCollection::Count() const { return data_ ? data_->matches.Count() : 0; }
+int MatchCollection::Count() const { return data ? data->matches.Count() : 0; }
 
 std::optional<Match> MatchCollection::Item(int index) const {
-  if (!HasMatch(data_, index)) {
+  if (!HasMatch(data, index)) {
     return std::nullopt;
   }
-  return Match(data_, index);
+  return Match(data, index);
 }
 
 std::optional<std::u16string_view> MatchCollection::GroupText(int match, int group) const {
-  if (!HasMatch(data_, match) || group < 0 || group >= data_->matches.GroupCount()) {
+  if (!HasMatch(data, match) || group < 0 || group >= data->matches.GroupCount()) {
     return std::nullopt;
   }
-  return SlotText(*data_, match, group + 1);
+  return SlotText(*data, match, group + 1);
 }
 
 RegExp::RegExp() = default;
 RegExp::~RegExp() = default;
 
 CompileOutcome RegExp::Compile() const {
-  return built_ ? CompileCachedBuilt(pattern_, *built_, OptionsOf(*this))
-                : CompileCached(pattern_, OptionsOf(*this));
+  return built ? CompileCachedBuilt(pattern, *built, OptionsOf(*this))
+                : CompileCached(pattern, OptionsOf(*this));
 }
 
 std::optional<MatchCollection> RegExp::Execute(std::shared_ptr<const std::u16string> subject,
@@ -195,7 +196,7 @@ std::optional<MatchCollection> RegExp::Execute(std::shared_ptr<const std::u16str
   auto data = std::make_shared<MatchData>();
   data->subject = subject ? std::move(subject) : std::make_shared<const std::u16string>();
   const std::u16string_view units = std::u16string_view(*data->subject).substr(0, length);
-  if (compiled.pattern->FindAll(units, global_, data->matches, kFindAllBudget, regions) !=
+  if (compiled.pattern->FindAll(units, global, data->matches, kFindAllBudget, regions) !=
       MatchStatus::kOk) {
     return std::nullopt;
   }
@@ -213,7 +214,7 @@ std::optional<std::u16string> RegExp::Replace(std::u16string_view subject,
     return std::nullopt;
   }
   MatchList matches;
-  if (compiled.pattern->FindAll(subject, global_, matches) != MatchStatus::kOk) {
+  if (compiled.pattern->FindAll(subject, global, matches) != MatchStatus::kOk) {
     return std::nullopt;
   }
   const std::vector<ReplacementPiece> pieces =

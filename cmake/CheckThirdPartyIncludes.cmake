@@ -1,0 +1,36 @@
+# Fails when a source of a layer (or of a tool) includes the headers of a C library that another
+# layer wraps: PCRE2 belongs to regex/, ICU and libcurl to platform/. Their headers sit in the
+# system's include directory, which every target sees, so the layers' own include roots cannot
+# keep them out as they keep out each other's headers; this check does.
+# Run as: cmake -DSOURCE_DIR=<source tree> -P CheckThirdPartyIncludes.cmake
+
+# Each rule: the start of the header's path, and the one folder that may include it.
+set(_rules "pcre2.h=regex" "unicode/=platform" "curl/=platform")
+
+file(GLOB_RECURSE _sources RELATIVE "${SOURCE_DIR}"
+  "${SOURCE_DIR}/app/*.h" "${SOURCE_DIR}/app/*.cpp"
+  "${SOURCE_DIR}/banks/*.h" "${SOURCE_DIR}/banks/*.cpp"
+  "${SOURCE_DIR}/search/*.h" "${SOURCE_DIR}/search/*.cpp"
+  "${SOURCE_DIR}/regex/*.h" "${SOURCE_DIR}/regex/*.cpp"
+  "${SOURCE_DIR}/platform/*.h" "${SOURCE_DIR}/platform/*.cpp"
+  "${SOURCE_DIR}/tools/*.h" "${SOURCE_DIR}/tools/*.cpp")
+set(_faults)
+foreach(_source IN LISTS _sources)
+  file(STRINGS "${SOURCE_DIR}/${_source}" _includes REGEX "^[ \t]*#[ \t]*include[ \t]*<")
+  foreach(_rule IN LISTS _rules)
+    string(REPLACE "=" ";" _rule "${_rule}")
+    list(GET _rule 0 _header)
+    list(GET _rule 1 _owner)
+    string(FIND "${_source}" "${_owner}/" _inOwner)
+    foreach(_include IN LISTS _includes)
+      string(FIND "${_include}" "<${_header}" _at)
+      if(_at GREATER -1 AND NOT _inOwner EQUAL 0)
+        list(APPEND _faults "${_source}: ${_include} (only ${_owner}/ may include it)")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(_faults)
+  list(JOIN _faults "\n  " _message)
+  message(FATAL_ERROR "Headers of a library another layer wraps:\n  ${_message}")
+endif()
