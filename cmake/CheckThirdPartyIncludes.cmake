@@ -1,11 +1,11 @@
 # Fails when a source of a layer (or of a tool) includes the headers of a C library that another
-# layer wraps: PCRE2 belongs to regex/, ICU and libcurl to platform/. Their headers sit in the
+# layer wraps: PCRE2 belongs to regex/, ICU, libcurl and GLib to platform/. Their headers sit in the
 # system's include directory, which every target sees, so the layers' own include roots cannot
 # keep them out as they keep out each other's headers; this check does.
 # Run as: cmake -DSOURCE_DIR=<source tree> -P CheckThirdPartyIncludes.cmake
 
 # Each rule: the start of the header's path, and the one folder that may include it.
-set(_rules "pcre2.h=regex" "unicode/=platform" "curl/=platform")
+set(_rules "pcre2.h=regex" "unicode/=platform" "curl/=platform" "gio/=platform" "glib.h=platform")
 
 file(GLOB_RECURSE _sources RELATIVE "${SOURCE_DIR}"
   "${SOURCE_DIR}/app/*.h" "${SOURCE_DIR}/app/*.cpp"
