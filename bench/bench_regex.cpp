@@ -86,7 +86,8 @@ void BM_RegexObjectSearch(benchmark::State& state) {
   const Bank& bank = GetBank();
   quivella::RegexObject matcher;
   for (auto _ : state) {
-    const bool ok = matcher.Create(bank.pattern, bank.text);
+    // Not const: Google Benchmark 1.8 and later deprecate DoNotOptimize of a const value.
+    bool ok = matcher.Create(bank.pattern, bank.text);
     benchmark::DoNotOptimize(ok);
     benchmark::DoNotOptimize(matcher.MatchCount());
   }

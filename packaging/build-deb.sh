@@ -14,6 +14,14 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${1:?usage: build-deb.sh BUILD_DIR [CMAKE_ARGUMENT...]}
 shift
 
+# Every time stamp in the package is the release's own date from the changelog, unless the
+# caller sets SOURCE_DATE_EPOCH: two builds of the same sources give the same bytes.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  released=$(sed -n 's/^ -- .*  \([A-Z][a-z][a-z], .*\)$/\1/p' "$source_dir/packaging/changelog.in")
+  SOURCE_DATE_EPOCH=$(date -d "${released:?packaging/changelog.in names no date}" +%s)
+  export SOURCE_DATE_EPOCH
+fi
+
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CXXFLAGS_MAINT_STRIP=-g
 CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 LDFLAGS=$(dpkg-buildflags --get LDFLAGS)

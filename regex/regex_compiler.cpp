@@ -141,6 +141,8 @@ CompileOutcome CompileParsed(const ParsedPattern& parsed, const CompileOptions& 
     const int errorCode = failure.code;
     // The dialect was accepted, so only PCRE2's own limits should get here.
     const bool limit = errorCode == PCRE2_ERROR_PARENTHESES_NEST_TOO_DEEP ||
+                       errorCode == PCRE2_ERROR_QUERY_BARJX_NEST_TOO_DEEP ||
+                       errorCode == PCRE2_ERROR_QUANTIFIER_TOO_BIG ||
                        errorCode == PCRE2_ERROR_PATTERN_TOO_LARGE ||
                        errorCode == PCRE2_ERROR_HEAP_FAILED ||
                        errorCode == PCRE2_ERROR_PATTERN_TOO_COMPLICATED ||

@@ -313,6 +313,14 @@ class Emitter {
     return false;
   }
 
+  // Emits node inside a group the caller has just opened and closes after it. A dialect group's
+  // own (?:...) adds nothing there unless it holds alternatives, and PCRE2 caps how deeply
+  // non-capturing groups nest (about 375 in 10.46), so nested repeats leave it out.
+  void EmitInGroup(const Node& node) {
+    const Node& inner = Unwrapped(node);
+    Emit(inner.kind == NodeKind::kAlternation ? node : inner);
+  }
+
   // Emits node as one atom for a quantifier, wrapping it in (?:...) when it is not one.
   void EmitAtom(const Node& node) {
     const std::size_t start = out.size();
@@ -515,7 +523,7 @@ class Emitter {
     } else {
       OpenGroup(u"(?:");
       BudgetCheck();
-      Emit(child);
+      EmitInGroup(child);
       out.push_back(u')');
     }
     AppendQuantifier(node.min, node.max, node.greedy);
@@ -537,7 +545,7 @@ class Emitter {
   void EmitOptionalIterations(const Node& node) {
     out += u"(?:";
     const std::uint32_t start = HiddenGroup();
-    EmitAtom(node.children.front());
+    EmitInGroup(node.children.front());
     AppendCallout(u'e', start);
     out.push_back(u')');
     AppendQuantifier(0, node.max, node.greedy);
@@ -563,7 +571,7 @@ class Emitter {
     AppendCallout(u'p', end);
     out += u"(?:";
     LoopEntered();
-    EmitAtom(child);
+    EmitInGroup(child);
     AppendCallout(u'e', end);
     [[maybe_unused]] const std::uint32_t endAgain = HiddenGroup();
     out.push_back(u')');

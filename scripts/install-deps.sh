@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quivella needs to build, run and test, when they are missing.
-# Safe to run again: it asks apt only for what dpkg does not already have.
+# Safe to run again: it asks apt only for what dpkg does not already have. The same names serve
+# Debian 12 and 13 (libclang-rt-dev, not a versioned one; every library comes in through its
+# -dev package, whose name did not change with the 64-bit time transition).
 set -euo pipefail
 
 packages=(
@@ -9,10 +11,11 @@ packages=(
   libcurl4-openssl-dev libicu-dev libpcre2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils fonts-wqy-microhei openbox
-  nodejs clang libclang-rt-14-dev
+  nodejs clang libclang-rt-dev
   ripgrep
   libglib2.0-dev
   dpkg-dev file lintian appstream desktop-file-utils
+  debootstrap
 )
 
 missing=()

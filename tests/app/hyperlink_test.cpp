@@ -93,7 +93,7 @@ class HyperlinkTest : public QObject {
   void hoverTakesCaptureUntilPointerLeaves() {
     QVERIFY(!link->IsHovered());
     QTest::mouseMove(window.data(), link->geometry().center());
-    QTRY_VERIFY(link->IsHovered());
+    QVERIFY(QTest::qWaitFor([&] { return link->IsHovered(); }));
     QCOMPARE(link->TextColor().rgba(), kRedText);
     QCOMPARE(QWidget::mouseGrabber(), link);
 
@@ -125,7 +125,7 @@ class HyperlinkTest : public QObject {
     opener->fallbackWorks = fallbackWorks;
 
     QTest::mouseMove(window.data(), link->geometry().center());
-    QTRY_VERIFY(link->IsHovered());
+    QVERIFY(QTest::qWaitFor([&] { return link->IsHovered(); }));
     QTest::mousePress(link, Qt::LeftButton, {}, link->rect().center());
     // Opened on the press, not on the release.
     QCOMPARE(opener->defaultCalls, 1);
@@ -154,7 +154,7 @@ class HyperlinkTest : public QObject {
   }
 
   void takesNoFocus() {
-    QTRY_COMPARE(QApplication::focusWidget(), window->QueryBox());
+    QVERIFY(QTest::qWaitFor([&] { return QApplication::focusWidget() == window->QueryBox(); }));
     QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
     QCOMPARE(QApplication::focusWidget(), window->QueryBox());
     QCOMPARE(Log.textChanged, 0);
@@ -272,7 +272,7 @@ class HyperlinkTest : public QObject {
       return;
     }
     // The program runs on its own; wait for what it wrote.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(recordPath), 30'000);
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(recordPath); }, 30'000));
     QFile recorded(recordPath);
     QVERIFY(recorded.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(recorded.readAll()).split(u'\n', Qt::SkipEmptyParts), started);

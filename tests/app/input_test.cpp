@@ -26,7 +26,7 @@ class InputTest : public QObject {
   void cleanup() { delete window.data(); }
 
   void startsWithFocusInQueryBoxAndNoSearch() {
-    QTRY_COMPARE(QApplication::focusWidget(), window->QueryBox());
+    QVERIFY(QTest::qWaitFor([&] { return QApplication::focusWidget() == window->QueryBox(); }));
     QCOMPARE(Log.created, 1);
     QCOMPARE(Log.textChanged, 0);
     QCOMPARE(Log.periodic, 0);
@@ -37,7 +37,7 @@ class InputTest : public QObject {
   void tabAlternatesBetweenQueryBoxAndList() {
     QWidget* box = window->QueryBox();
     QWidget* list = Control<QTableView>(*window, "超级列表框1");
-    QTRY_COMPARE(QApplication::focusWidget(), box);
+    QVERIFY(QTest::qWaitFor([&] { return QApplication::focusWidget() == box; }));
     // With rows in it, Tab still leaves the list instead of walking its cells.
     for (int row = 0; row < 2; ++row) {
       window->ResultList().SetCellText(window->ResultList().AppendRow(), 1, "q?");
@@ -61,11 +61,11 @@ class InputTest : public QObject {
     QFETCH(QString, control);
     auto* target = window->findChild<QWidget*>(control);
     target->setFocus(Qt::TabFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QVERIFY(QTest::qWaitFor([&] { return QApplication::focusWidget() == target; }));
     QTest::keyClick(target, Qt::Key_Escape);
     QVERIFY(window->IsClosing());
     QVERIFY(CurrentMainWindow() == nullptr);
-    QTRY_VERIFY(window.isNull());  // closing destroys the window
+    QVERIFY(QTest::qWaitFor([&] { return window.isNull(); }));  // closing destroys the window
     QCOMPARE(Log.textChanged, 0);
   }
 
@@ -73,7 +73,7 @@ class InputTest : public QObject {
     for (QWidget* target : {static_cast<QWidget*>(window->QueryBox()),
                             static_cast<QWidget*>(Control<QTableView>(*window, "超级列表框1"))}) {
       target->setFocus(Qt::TabFocusReason);
-      QTRY_COMPARE(QApplication::focusWidget(), target);
+      QVERIFY(QTest::qWaitFor([&] { return QApplication::focusWidget() == target; }));
       for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_F1}) {
         QTest::keyClick(target, key);
       }

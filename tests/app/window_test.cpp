@@ -214,7 +214,7 @@ class WindowTest : public QObject {
     auto* list = Control<QTableView>(*window, "超级列表框1");
     AddRow(window->ResultList(), "1", "question?", "answer\r");
     list->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(list->hasFocus());
+    QVERIFY(QTest::qWaitFor([&] { return list->hasFocus(); }));
     list->selectRow(0);
     const QRect cell = list->visualRect(list->model()->index(0, 1));
     const QPoint blank(cell.right() - 4, cell.center().y());  // past the question's text
@@ -222,7 +222,7 @@ class WindowTest : public QObject {
     QCOMPARE(focused, list->palette().color(QPalette::Active, QPalette::Highlight));
 
     window->QueryBox()->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(!list->hasFocus());
+    QVERIFY(QTest::qWaitFor([&] { return !list->hasFocus(); }));
     QVERIFY(list->selectionModel()->isRowSelected(0, {}));
     const QColor unfocused = list->viewport()->grab().toImage().pixel(blank);
     QCOMPARE(unfocused.rgba(), QRgb(0xffffffff));

@@ -3,9 +3,10 @@
 // For every UTF-16 unit, the caseless literal and the caseless class the emitter writes for it
 // must match exactly the units of its dialect case class: the units with the same upper case,
 // where a unit whose upper case is several characters, or ASCII while the unit is not, has only
-// itself. The upper cases come from the toolkit's Unicode data, of the same Unicode version as
-// PCRE2 10.42's. A library that folds one unit differently fails here, where it would otherwise
-// change what searches find without a word.
+// itself. The upper cases come from the toolkit's Unicode data, whatever its version; for the
+// letters that data may be too old to know (the case pairs Unicode 15.0 to 16.0 added), the
+// list below decides. A library that folds one unit differently fails here, naming every such
+// unit, where it would otherwise change what searches find without a word.
 #include <QChar>
 #include <QString>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "regex/regex_matcher.h"
@@ -22,6 +24,17 @@ namespace quivella::regex {
 namespace {
 
 constexpr std::size_t kUnits = 0x10000;
+
+// The case pairs of the Basic Multilingual Plane that Unicode 15.0 to 16.0 added, upper case
+// first: where the toolkit's data does not know the upper-case letter, this list gives both
+// letters their class; where it does, the toolkit's data decides and must agree.
+constexpr std::array<std::pair<char16_t, char16_t>, 5> kNewerCasePairs = {{
+    {u'\u1C89', u'\u1C8A'},  // Cyrillic tje
+    {u'\uA7CB', u'\u0264'},  // Latin rams horn
+    {u'\uA7CC', u'\uA7CD'},  // Latin s with diagonal stroke
+    {u'\uA7DA', u'\uA7DB'},  // Latin lambda
+    {u'\uA7DC', u'\u019B'},  // Latin lambda with stroke
+}};
 
 // Returns the unit whose dialect case class holds unit: its upper case, or itself.
 char16_t CaseKey(char16_t unit) {
@@ -58,34 +71,90 @@ std::u16string Escaped(char16_t unit) {
   return out;
 }
 
-TEST(Folding, LinkedPcre2IsTheVerifiedVersion) {
-  EXPECT_EQ(Pcre2Version(), QUIVELLA_PCRE2_VERSION);
+std::string UnitName(char16_t unit) {
+  std::string name = "U+";
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    name.push_back("0123456789ABCDEF"[(unit >> shift) & 0xF]);
+  }
+  return name;
+}
+
+std::string UnitNames(const std::vector<char16_t>& units) {
+  std::string names;
+  for (char16_t unit : units) {
+    names += (names.empty() ? "" : " ") + UnitName(unit);
+  }
+  return names.empty() ? "nothing" : names;
 }
 
 TEST(Folding, EveryUnitMatchesItsDialectCaseClassExactly) {
-  ASSERT_EQ(QChar::currentUnicodeVersion(), QChar::Unicode_14_0)
-      << "the dialect's case classes below come from the toolkit's Unicode data";
   std::u16string everyUnit(kUnits, u'\0');
-  std::vector<std::vector<char16_t>> classes(kUnits);
   std::vector<char16_t> keys(kUnits);
   for (std::size_t i = 0; i < kUnits; ++i) {
     everyUnit[i] = static_cast<char16_t>(i);
     keys[i] = CaseKey(static_cast<char16_t>(i));
+  }
+  for (const auto& [upper, lower] : kNewerCasePairs) {
+    if (QChar::unicodeVersion(upper) == QChar::Unicode_Unassigned) {
+      keys[lower] = upper;
+    } else {
+      EXPECT_EQ(keys[lower], upper) << "the toolkit's data pairs " << UnitName(lower)
+                                    << " with " << UnitName(keys[lower]);
+    }
+  }
+  std::vector<std::vector<char16_t>> classes(kUnits);
+  for (std::size_t i = 0; i < kUnits; ++i) {
     classes[keys[i]].push_back(static_cast<char16_t>(i));
   }
-  int differences = 0;
-  for (std::size_t i = 0; i < kUnits && differences < 10; ++i) {
+  constexpr int kDetailedDifferences = 40;
+  std::vector<char16_t> differing;
+  for (std::size_t i = 0; i < kUnits; ++i) {
     const auto unit = static_cast<char16_t>(i);
     const std::vector<char16_t>& expected = classes[keys[i]];
     for (const std::u16string& pattern : {Escaped(unit), u"[" + Escaped(unit) + u"]"}) {
       const std::vector<char16_t> matched = Matched(pattern, everyUnit);
-      if (matched != expected) {
-        ++differences;
-        ADD_FAILURE() << testing::Utf8(pattern) << " matches "
-                      << testing::Utf8(std::u16string(matched.begin(), matched.end()))
-                      << ", the dialect says "
-                      << testing::Utf8(std::u16string(expected.begin(), expected.end()));
+      if (matched == expected) {
+        continue;
       }
+      if (differing.empty() || differing.back() != unit) {
+        differing.push_back(unit);
+      }
+      if (differing.size() <= kDetailedDifferences) {
+        ADD_FAILURE() << testing::Utf8(pattern) << " matches " << UnitNames(matched)
+                      << ", the dialect says " << UnitNames(expected);
+      }
+    }
+  }
+  EXPECT_TRUE(differing.empty())
+      << differing.size() << " units fold differently with PCRE2 " << Pcre2Version()
+      << " (configured with " << QUIVELLA_PCRE2_VERSION << ") and the toolkit's Unicode data "
+      << "of version enum " << QChar::currentUnicodeVersion() << ": " << UnitNames(differing);
+}
+
+// The pairs where PCRE2 releases disagree among themselves give the dialect's answer with
+// every engine: ﬅ and ﬆ share only their full case folding, and the letters new in Unicode
+// 16.0 pair even where the linked library is older.
+TEST(Folding, PairsThatPcre2ReleasesFoldDifferently) {
+  struct Case {
+    const char16_t* pattern;
+    char16_t subject;
+    bool matches;
+  };
+  const Case cases[] = {
+      {u"\\uFB05", u'\uFB06', false}, {u"[\\uFB06]", u'\uFB05', false},
+      {u"\\u0390", u'\u1FD3', false}, {u"\\u1FE3", u'\u03B0', false},
+      {u"\\u0264", u'\uA7CB', true},  {u"[\\uA7DC]", u'\u019B', true},
+      {u"\\u1C8A", u'\u1C89', true},  {u"[^\\uA7DB]", u'\uA7DA', false},
+  };
+  for (const testing::Engine& engine : testing::kEngines) {
+    for (const Case& c : cases) {
+      const CompileOutcome compiled = CompilePattern(c.pattern, engine.Options(true, false));
+      ASSERT_TRUE(compiled.pattern) << testing::Utf8(c.pattern);
+      MatchList matches;
+      ASSERT_EQ(compiled.pattern->FindAll(std::u16string(1, c.subject), false, matches),
+                MatchStatus::kOk);
+      EXPECT_EQ(matches.Count() == 1, c.matches)
+          << engine.name << ": " << testing::Utf8(c.pattern) << " on " << UnitName(c.subject);
     }
   }
 }

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "regex/regex_parser.h"
 #include "regex/regex_component.h"
@@ -162,15 +164,44 @@ TEST(Limits, NestingDepthIsBounded) {
   };
   // The deepest accepted nesting compiles in its most expanded form: quantified groups
   // around a caseless negated class whose members fold differently in PCRE2.
+  // Every engine runs it, the densely checked pattern included, within PCRE2 10.42's and
+  // 10.46's bounds on nested groups alike, and finds what one level finds.
   for (std::u16string_view open : {u"(", u"(?:", u"(?="}) {
-    const std::u16string deepest = nested(kMaxNestingDepth, open, u"[^k]", u")*");
-    const CompileOutcome compiled = CompilePattern(deepest, {true, true, true});
-    EXPECT_TRUE(compiled.pattern) << Utf8(open) << ": " << Describe(compiled.error.code);
+    for (const testing::Engine& engine : testing::kEngines) {
+      std::vector<std::pair<std::int32_t, std::int32_t>> found[2];
+      for (int depth : {1, kMaxNestingDepth}) {
+        const CompileOutcome compiled =
+            CompilePattern(nested(depth, open, u"[^k]", u")*"), engine.Options(true, true));
+        ASSERT_TRUE(compiled.pattern) << Utf8(open) << " " << engine.name << ": "
+                                      << Describe(compiled.error.code);
+        const std::u16string subject = u"k\u212Ax";
+        MatchList matches;
+        EXPECT_EQ(compiled.pattern->FindAll(subject, true, matches), MatchStatus::kOk);
+        for (int i = 0; i < matches.Count(); ++i) {
+          found[depth == 1 ? 0 : 1].emplace_back(matches.Start(i, 0), matches.End(i, 0));
+        }
+      }
+      EXPECT_EQ(found[1], found[0]) << Utf8(open) << " " << engine.name;
+    }
 
     const ParseOutcome tooDeep = ParsePattern(nested(kMaxNestingDepth + 1, open, u"a", u")"));
     ASSERT_FALSE(tooDeep.pattern);
     EXPECT_EQ(tooDeep.error.code, ErrorCode::kNestingTooDeep);
     EXPECT_EQ(tooDeep.error.position, static_cast<std::size_t>(kMaxNestingDepth) * open.size());
+  }
+  // Shapes that take more PCRE2 groups per level (a repeated group of alternatives keeps its
+  // own) may nest deeper than the linked release allows: then they are too large for the
+  // engine, never an internal error.
+  struct Shape {
+    std::u16string_view open, close;
+    int depth;
+  };
+  for (const Shape& shape : {Shape{u"(?:x|", u")*", kMaxNestingDepth},
+                             Shape{u"(?:x|(?:", u")+)*", kMaxNestingDepth / 2}}) {
+    const CompileOutcome compiled =
+        CompilePattern(nested(shape.depth, shape.open, u"", shape.close), {true, false, true});
+    EXPECT_TRUE(compiled.pattern || compiled.error.code == ErrorCode::kEngineRejected)
+        << Utf8(shape.open) << ": " << Describe(compiled.error.code);
   }
   // Far deeper input fails the same way, without exhausting the stack.
   EXPECT_FALSE(ParsePattern(nested(100000, u"(", u"a", u")")).pattern);
