@@ -14,6 +14,7 @@
 
 #include "regex/regexp_component.h"
 #include "platform/text.h"
+#include "search/bank_index.h"
 #include "search/unit_byte_map.h"
 
 namespace quivella {
@@ -52,6 +53,19 @@ class RegexObject {
   // comparison. For a caller with no further use for a large text (a tool that reads a bank).
   const Text& AdoptSubject(Text subjectText, std::uint64_t version);
 
+  // Makes subjectText the subject, as a run would (reusing the conversion as Create does), with
+  // no run: for a search that finds its matches without the engine. Forgets the last run's
+  // matches and component.
+  void UseSubject(const Text& subjectText, std::uint64_t version = 0);
+  // The subject of the last run or UseSubject, with its UTF-16 form; null before the first.
+  std::shared_ptr<const ConvertedText> Subject() const { return subject; }
+  // The lines and question index of the subject, made on the first call after the subject
+  // changed; null before the first run.
+  std::shared_ptr<const BankIndex> SubjectIndex() const;
+  // Where group subMatchIndex of match matchIndex lies in the subject's units (both from 1);
+  // nullopt when there is no such match or group.
+  std::optional<UnitSpan> GroupUnits(int matchIndex, int subMatchIndex) const;
+
   // The pattern as the component holds it; "" when there is no component.
   Text GetPattern() const;
   // The last subject with the matches replaced; "" when there is no component or it fails.
@@ -75,20 +89,20 @@ class RegexObject {
   // version says so), runs the component over it and keeps the match collection.
   bool Execute(const Text& subjectText, std::uint64_t subjectVersion,
                const regex::MatchRegions* regions = nullptr);
-  // Makes subjectSource's UTF-16 form and its map.
-  void ConvertSubject();
+  // Makes subjectText the subject, reusing the conversion when the bytes are the same or the
+  // version says so.
+  void SetSubject(const Text& subjectText, std::uint64_t version);
   std::optional<regex::Match> MatchAt(int matchIndex) const;
 
   std::unique_ptr<regex::RegExp> regExp;
   std::optional<regex::MatchCollection> matchCollection;
-  // The last subject in UTF-16 with its terminating unit; absent before the first Create.
-  std::shared_ptr<const std::u16string> subject;
-  // The code page 936 text the subject was converted from, to reuse the conversion when the
-  // next subject is byte-identical.
-  Text subjectSource;
-  // Where the subject's units start among subjectSource's bytes, to slice group texts.
-  UnitByteMap subjectMap;
-  // The version the caller gave subjectSource; 0 when none.
+  // The last subject: its code page 936 bytes (to reuse the conversion when the next subject is
+  // byte-identical and to slice group texts), its UTF-16 form and the map between the two.
+  // Absent before the first Create. Rows of a search may share it.
+  std::shared_ptr<const ConvertedText> subject;
+  // The subject's lines and question index, once a search has asked for them.
+  mutable std::shared_ptr<const BankIndex> subjectIndex;
+  // The version the caller gave the subject; 0 when none.
   std::uint64_t subjectVersion = 0;
   bool destroyed = false;
 };

@@ -9,11 +9,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/cp936.h"
+#include "platform/text.h"
 
 namespace quivella {
 
@@ -29,17 +31,35 @@ class UnitByteMap {
   // the same pass, with no conversion back.
   static std::u16string Convert(std::string_view text, UnitByteMap& map);
 
-  bool Exact() const { return exact_; }
+  bool Exact() const { return roundTrips; }
   // The byte offset at which unit starts, among the bytes the map was made from (the text may
   // run on past them, as a text runs on past its first NUL). A unit at or past the end gives the
   // end of the mapped bytes, never an offset beyond them.
   std::size_t ByteOffset(std::size_t unit) const;
 
  private:
-  bool exact_ = false;
-  std::size_t unitCount_ = 0;
-  std::size_t byteCount_ = 0;
-  std::vector<UnitBlock> blocks_;
+  bool roundTrips = false;
+  std::size_t unitCount = 0;
+  std::size_t byteCount = 0;
+  std::vector<UnitBlock> blocks;
+};
+
+// A code page 936 text with its UTF-16 form and the map between the two: the subject of the
+// regular-expression object, shared with the rows of a search that point into it.
+struct ConvertedText {
+  Text bytes;
+  std::u16string units;  // the conversion, with its terminating unit
+  UnitByteMap map;
+
+  // Converts bytes into a new object.
+  static std::shared_ptr<ConvertedText> Make(Text bytes);
+  // The units without the terminating one.
+  std::u16string_view Units() const {
+    return std::u16string_view(units).substr(0, units.empty() ? 0 : units.size() - 1);
+  }
+  // Appends what the standard conversion gives for units [begin, end): a slice of the bytes when
+  // the map is exact.
+  void AppendText(std::size_t begin, std::size_t end, Text& out) const;
 };
 
 }  // namespace quivella

@@ -159,8 +159,17 @@ TEST(QuerySearch, DeliveredBanksWithTheEmptyQuery) {
     ASSERT_FALSE(bank.empty()) << c.name;
     RegexObject matcher;
     ResultListModel list;
-    EXPECT_EQ(RunQuerySearch(matcher, bank, "", list), std::to_string(c.rows) + kRows) << c.name;
+    SearchContext byPattern;
+    byPattern.literalWithoutPattern = false;
+    const std::optional<SearchResult> run = RunQuerySearch(matcher, bank, "", byPattern);
+    ASSERT_TRUE(run) << c.name;
     EXPECT_EQ(matcher.MatchCount(), c.matches) << c.name;
+    EXPECT_EQ(run->matches, c.matches) << c.name;
+    const std::optional<SearchResult> settled = RunQuerySearch(matcher, bank, "");
+    ASSERT_TRUE(settled) << c.name;
+    EXPECT_EQ(settled->matches, c.matches) << c.name;
+    EXPECT_EQ(settled->label, std::to_string(c.rows) + kRows) << c.name;
+    list.ShowRows(settled->rows);
     ASSERT_EQ(list.RowCount(), c.rows) << c.name;
     for (const Row& row : RowsOf(list)) {
       EXPECT_EQ(row.question.back(), '?') << c.name << ": " << row.question;

@@ -100,17 +100,16 @@ int RunSearch(int argc, char** argv) {
                           static_cast<std::size_t>(typed.size())));
 
   RegexObject matcher;
-  ResultListModel list;
   // The matcher keeps the bank's bytes anyway: hand them over rather than copy 16 MB.
   constexpr std::uint64_t kBankVersion = 1;
   const Text& subject = matcher.AdoptSubject(std::move(*bank), kBankVersion);
-  const std::optional<Text> label =
-      RunQuerySearch(matcher, subject, query, list, SearchContext{kBankVersion, nullptr});
-  if (!label) {
+  const std::optional<SearchResult> result =
+      RunQuerySearch(matcher, subject, query, SearchContext{kBankVersion, nullptr});
+  if (!result) {
     std::puts("invalid");
     return 0;
   }
-  const std::shared_ptr<const ResultRows> rows = list.SharedRows();
+  const std::shared_ptr<const ResultRows>& rows = result->rows;
   Utf8Writer writer;
   Text& out = writer.Pending();
   for (int r = 0; r < rows->Size(); ++r) {
@@ -123,7 +122,7 @@ int RunSearch(int argc, char** argv) {
     out.push_back('\n');
     writer.MaybeFlush();
   }
-  AppendCell(*label, out);
+  AppendCell(result->label, out);
   out.push_back('\n');
   return 0;
 }
