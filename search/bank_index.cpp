@@ -10,8 +10,14 @@ namespace quivella {
 
 BankIndex::BankIndex(std::shared_ptr<const ConvertedText> bank) : text(std::move(bank)) {
   const std::u16string_view units = text->Units();
-  // One pass: where each line starts, and where its "?" stand (kept in parts for now).
+  // One pass: where each line starts, and where its "?" stand (kept in parts for now). The
+  // arrays are made to measure first, so that no growing copy is left behind.
+  const auto lines = static_cast<std::size_t>(std::count(units.begin(), units.end(), u'\n'));
   std::vector<std::uint32_t> marks;
+  marks.reserve(static_cast<std::size_t>(std::count(units.begin(), units.end(), u'?')));
+  lineStarts.reserve(lines + 1);
+  lastMarks.reserve(lines);
+  partFirst.reserve(lines + 1);
   partFirst.push_back(0);
   lineStarts.push_back(0);
   std::uint32_t lastMark = kNoMark;
@@ -27,7 +33,7 @@ BankIndex::BankIndex(std::shared_ptr<const ConvertedText> bank) : text(std::move
       lastMark = kNoMark;
     }
   }
-  if (text->map.Exact()) {
+  if (text->exact) {
     // Marks after the last line feed belong to no line.
     marks.resize(partFirst.back());
     parts = std::move(marks);
@@ -44,11 +50,10 @@ std::size_t BankIndex::LineAt(std::size_t unit, std::size_t from) const {
   return static_cast<std::size_t>(after - lineStarts.begin()) - 1;
 }
 
-// Replaces each mark in parts by the number of the part it ends: the line's bytes from its start
+// Replaces each mark in parts by the number of the part it ends: the line's units from its start
 // through that "?". Parts are numbered in order of first appearance, through a hash table of the
 // first part of each number.
 void BankIndex::NumberParts() {
-  const ConvertedText& bank = *text;
   struct Part {
     std::uint32_t begin;
     std::uint32_t length;
@@ -60,13 +65,13 @@ void BankIndex::NumberParts() {
   }
   std::vector<std::uint32_t> table(size, 0);  // 0 free, else a number + 1
   const std::size_t mask = size - 1;
-  const std::string_view bytes = bank.bytes;
+  const std::u16string_view units = text->Units();
+  firsts.reserve(parts.size());
   for (std::size_t line = 0; line < LineCount(); ++line) {
-    const std::size_t begin = bank.map.ByteOffset(lineStarts[line]);
+    const std::size_t begin = lineStarts[line];
     for (std::uint32_t k = partFirst[line]; k < partFirst[line + 1]; ++k) {
-      const std::size_t end = bank.map.ByteOffset(parts[k]) + 1;
-      const std::string_view part = bytes.substr(begin, end - begin);
-      std::size_t slot = std::hash<std::string_view>{}(part) & mask;
+      const std::u16string_view part = units.substr(begin, parts[k] + 1 - begin);
+      std::size_t slot = std::hash<std::u16string_view>{}(part) & mask;
       for (;; slot = (slot + 1) & mask) {
         if (table[slot] == 0) {
           firsts.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(part.size())});
@@ -74,7 +79,7 @@ void BankIndex::NumberParts() {
           break;
         }
         const Part& first = firsts[table[slot] - 1];
-        if (bytes.substr(first.begin, first.length) == part) {
+        if (units.substr(first.begin, first.length) == part) {
           break;
         }
       }

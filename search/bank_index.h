@@ -16,7 +16,7 @@
 #include <span>
 #include <vector>
 
-#include "search/unit_byte_map.h"
+#include "search/converted_text.h"
 
 namespace quivella {
 
@@ -45,7 +45,7 @@ class BankIndex {
   std::size_t LineAt(std::size_t unit, std::size_t from = 0) const;
 
   // Whether the question index exists: the bank's bytes come back unchanged from its units, so
-  // a question's text is the run of bytes it came from. Otherwise only the lines are known.
+  // questions compare as their units do. Otherwise only the lines are known.
   bool HasQuestions() const { return !partFirst.empty(); }
   // The number of distinct parts; their numbers run from 0 up to it.
   std::size_t PartCount() const { return partCount; }

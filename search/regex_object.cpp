@@ -2,7 +2,6 @@
 #include "search/regex_object.h"
 
 #include "platform/cp936.h"
-#include "platform/memory.h"
 
 namespace quivella {
 namespace {
@@ -56,20 +55,14 @@ regex::RegExp& RegexObject::NewComponent(bool caseSensitive, bool multiLine, boo
 }
 
 void RegexObject::SetSubject(const Text& subjectText, std::uint64_t version) {
-  // The UTF-16 form depends only on the subject's bytes: reuse it for a byte-identical text.
-  const bool same = subject && subjectText.size() == subject->bytes.size() &&
-                    ((version != 0 && version == subjectVersion) ||
-                     &subjectText == &subject->bytes || subjectText == subject->bytes);
-  if (!same) {
-    subjectIndex.reset();
-    // Rows of earlier searches may still point into the last subject: it is left to them.
-    auto converted = std::make_shared<ConvertedText>();
-    ReserveLarge(converted->bytes, subjectText.size());
-    converted->bytes.assign(subjectText);
-    subject.reset();
-    converted->units = UnitByteMap::Convert(converted->bytes, converted->map);
-    subject = std::move(converted);
+  // The UTF-16 form depends only on the subject's bytes, which the version vouches for.
+  if (subject && version != 0 && version == subjectVersion) {
+    return;
   }
+  // Rows of earlier searches may still point into the last subject: it is left to them.
+  subjectIndex.reset();
+  subject.reset();
+  subject = ConvertedText::Make(subjectText);
   subjectVersion = version;
 }
 
@@ -94,13 +87,6 @@ std::shared_ptr<const BankIndex> RegexObject::SubjectIndex() const {
     subjectIndex = std::make_shared<const BankIndex>(subject);
   }
   return subjectIndex;
-}
-
-const Text& RegexObject::AdoptSubject(Text subjectText, std::uint64_t version) {
-  subjectIndex.reset();
-  subject = ConvertedText::Make(std::move(subjectText));
-  subjectVersion = version;
-  return subject->bytes;
 }
 
 bool RegexObject::Create(const Text& pattern, const Text& subjectText, bool caseSensitive,
@@ -159,12 +145,6 @@ void RegexObject::AppendSubMatchText(int matchIndex, int subMatchIndex, Text& ou
   const std::optional<std::u16string_view> group =
       matchCollection->GroupText(matchIndex - 1, subMatchIndex - 1);
   if (!group) {
-    return;
-  }
-  if (subject->map.Exact() && !group->empty()) {
-    // The group's text is the run of subject bytes its units came from.
-    const auto first = static_cast<std::size_t>(group->data() - subject->units.data());
-    subject->AppendText(first, first + group->size(), out);
     return;
   }
   AppendStandardFromUtf16(*group, out);

@@ -15,7 +15,7 @@
 #include "regex/regexp_component.h"
 #include "platform/text.h"
 #include "search/bank_index.h"
-#include "search/unit_byte_map.h"
+#include "search/converted_text.h"
 
 namespace quivella {
 
@@ -42,20 +42,16 @@ class RegexObject {
   // options omitted; patternText is what GetPattern gives for it, and names it (two built
   // patterns with the same text must be the same tree). A version other than 0 promises
   // that subjectText is byte for byte the text of the last run given the same version, so the
-  // 16 MB of a large bank need not be compared at every keystroke.
+  // 16 MB of a large bank are converted once, not at every keystroke; without one, the subject
+  // is converted at every run.
   // With regions, the run looks for matches only where they say matches can lie.
   bool CreateBuilt(std::u16string patternText, std::shared_ptr<const regex::ParsedPattern> built,
                    const Text& subjectText, std::uint64_t version = 0,
                    const regex::MatchRegions* regions = nullptr);
 
-  // Takes subjectText as the subject of the runs that follow, converting it now, and returns the
-  // text as the object holds it: a run given that text and version uses it with no copy and no
-  // comparison. For a caller with no further use for a large text (a tool that reads a bank).
-  const Text& AdoptSubject(Text subjectText, std::uint64_t version);
-
-  // Makes subjectText the subject, as a run would (reusing the conversion as Create does), with
-  // no run: for a search that finds its matches without the engine. Forgets the last run's
-  // matches and component.
+  // Makes subjectText the subject, as a run would (reusing the conversion when the version says
+  // so), with no run: for a search that finds its matches without the engine. Forgets the last
+  // run's matches and component.
   void UseSubject(const Text& subjectText, std::uint64_t version = 0);
   // The subject of the last run or UseSubject, with its UTF-16 form; null before the first.
   std::shared_ptr<const ConvertedText> Subject() const { return subject; }
@@ -89,16 +85,14 @@ class RegexObject {
   // version says so), runs the component over it and keeps the match collection.
   bool Execute(const Text& subjectText, std::uint64_t subjectVersion,
                const regex::MatchRegions* regions = nullptr);
-  // Makes subjectText the subject, reusing the conversion when the bytes are the same or the
-  // version says so.
+  // Makes subjectText the subject, reusing the conversion when the version says so.
   void SetSubject(const Text& subjectText, std::uint64_t version);
   std::optional<regex::Match> MatchAt(int matchIndex) const;
 
   std::unique_ptr<regex::RegExp> regExp;
   std::optional<regex::MatchCollection> matchCollection;
-  // The last subject: its code page 936 bytes (to reuse the conversion when the next subject is
-  // byte-identical and to slice group texts), its UTF-16 form and the map between the two.
-  // Absent before the first Create. Rows of a search may share it.
+  // The last subject in UTF-16; absent before the first Create. Rows of a search may share it.
+  // Group texts are the standard conversion of their units.
   std::shared_ptr<const ConvertedText> subject;
   // The subject's lines and question index, once a search has asked for them.
   mutable std::shared_ptr<const BankIndex> subjectIndex;

@@ -42,6 +42,14 @@ void ResultRows::AppendCell(int row, int column, Text& out) const {
   index->Bank().AppendText(units.begin, units.end, out);
 }
 
+std::u16string_view ResultRows::CellUnits(int row, int column) const {
+  if (row < 0 || row >= Size() || column < 1 || column >= kColumnCount) {
+    return {};
+  }
+  const UnitSpan units = Units(rows[static_cast<std::size_t>(row)], column);
+  return index->Bank().Units().substr(units.begin, units.end - units.begin);
+}
+
 Text ResultRows::Cell(int row, int column) const {
   Text text;
   AppendCell(row, column, text);

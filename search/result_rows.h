@@ -32,6 +32,11 @@ class ResultRows {
   Text Cell(int row, int column) const;
   // Appends the text of a cell to out.
   void AppendCell(int row, int column, Text& out) const;
+  // The units of a question or answer cell (column 1 or 2), whose text is their standard
+  // conversion; empty out of range.
+  std::u16string_view CellUnits(int row, int column) const;
+  // Whether the texts of the cells come back unchanged from their units (the bank's do).
+  bool UnitsRoundTrip() const { return index != nullptr && index->Bank().exact; }
 
   // Makes room for rows rows.
   void Reserve(std::size_t count) { rows.reserve(count); }

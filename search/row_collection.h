@@ -42,7 +42,7 @@ class RowCollector {
   ResultRows TakeRows() { return std::move(rows); }
 
  private:
-  class ListedTexts;
+  struct ListedTexts;
   // Tells whether a listed question begins with the question of units; lists it when not.
   bool ListText(UnitSpan question);
 

@@ -85,6 +85,7 @@ TEST(SearchDifferential, LiteralQueriesWithoutThePatternAgreeWithIt) {
   const std::vector<std::u16string> fixed = {
       u"", u"\u03b1\u0392", u"\u0416\u0436", u"\uff41\uff22", u"ab", u"\\?",
       u"\\?a", u"b\\?", u"\\x41", u"\\u0416", u"-", u",", u"\\.", u"0", u"9"};
+  std::uint64_t version = 0;
   for (const Bank& bank : banks) {
     ASSERT_FALSE(bank.bytes.empty()) << bank.name;
     LiteralQueryGenerator generator(bank.bytes, 17);
@@ -93,13 +94,14 @@ TEST(SearchDifferential, LiteralQueriesWithoutThePatternAgreeWithIt) {
       queries.push_back(generator.Next());
     }
     RegexObject matcher;
-    SearchContext byPattern;
+    const SearchContext settledContext{++version, nullptr};
+    SearchContext byPattern = settledContext;
     byPattern.literalWithoutPattern = false;
     for (const std::u16string& typed : queries) {
       const Text query = QueryTextFromUtf16(typed);
       const std::optional<SearchPattern> pattern = BuildSearchPattern(query);
       ASSERT_TRUE(pattern && pattern->plainLiteral) << bank.name << " query=" << query;
-      const std::optional<SearchResult> a = RunQuerySearch(matcher, bank.bytes, query);
+      const std::optional<SearchResult> a = RunQuerySearch(matcher, bank.bytes, query, settledContext);
       const std::optional<SearchResult> b = RunQuerySearch(matcher, bank.bytes, query, byPattern);
       ASSERT_TRUE(a && b) << bank.name << " query=" << query;
       ASSERT_EQ(a->label, b->label) << bank.name << " query=" << query;

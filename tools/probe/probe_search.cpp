@@ -38,17 +38,44 @@ std::optional<Text> ReadFile(const char* path) {
   return ok ? std::optional<Text>(std::move(bytes)) : std::nullopt;
 }
 
-// Appends a code page 936 cell, a trailing carriage return as the two characters \r.
-void AppendCell(std::string_view cell, Text& out) {
-  const bool endsWithCr = !cell.empty() && cell.back() == '\r';
+// Appends a cell, code page 936 bytes or UTF-16 units, a trailing carriage return as the two
+// characters \r.
+template <typename Char>
+void AppendCell(std::basic_string_view<Char> cell, std::basic_string<Char>& out) {
+  const bool endsWithCr = !cell.empty() && cell.back() == Char{'\r'};
   if (endsWithCr) {
     cell.remove_suffix(1);
   }
   out.append(cell);
   if (endsWithCr) {
-    out.append("\\r");
+    out.push_back(Char{'\\'});
+    out.push_back(Char{'r'});
   }
 }
+
+void AppendCell(const Text& cell, Text& out) { AppendCell(std::string_view(cell), out); }
+
+// Writes UTF-16 units to standard output as UTF-8, a piece at a time.
+class UnitWriter {
+ public:
+  ~UnitWriter() { Flush(); }
+  std::u16string& Pending() { return pending; }
+  // Writes what is pending once there is enough of it; the pending text must end between rows.
+  void MaybeFlush() {
+    if (pending.size() >= kPiece) {
+      Flush();
+    }
+  }
+  void Flush() {
+    const QByteArray utf8 = QStringView(pending.data(), static_cast<qsizetype>(pending.size())).toUtf8();
+    std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), stdout);
+    pending.clear();
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 1 << 16;
+  std::u16string pending;
+};
 
 // Writes code page 936 text to standard output as UTF-8, a piece at a time, so that no buffer
 // grows with the whole output.
@@ -100,30 +127,45 @@ int RunSearch(int argc, char** argv) {
                           static_cast<std::size_t>(typed.size())));
 
   RegexObject matcher;
-  // The matcher keeps the bank's bytes anyway: hand them over rather than copy 16 MB.
-  constexpr std::uint64_t kBankVersion = 1;
-  const Text& subject = matcher.AdoptSubject(std::move(*bank), kBankVersion);
   const std::optional<SearchResult> result =
-      RunQuerySearch(matcher, subject, query, SearchContext{kBankVersion, nullptr});
+      RunQuerySearch(matcher, *bank, query, SearchContext{/*bankVersion=*/1, nullptr});
   if (!result) {
     std::puts("invalid");
     return 0;
   }
-  const std::shared_ptr<const ResultRows>& rows = result->rows;
-  Utf8Writer writer;
-  Text& out = writer.Pending();
-  for (int r = 0; r < rows->Size(); ++r) {
-    for (int c = 0; c < ResultRows::kColumnCount; ++c) {
-      if (c > 0) {
-        out.push_back('\t');
+  bank.reset();
+  const ResultRows& rows = *result->rows;
+  if (rows.UnitsRoundTrip()) {
+    // The cells' texts are the standard conversion of their units: write the units themselves.
+    UnitWriter writer;
+    std::u16string& out = writer.Pending();
+    for (int r = 0; r < rows.Size(); ++r) {
+      const Text number = rows.Cell(r, 0);
+      out.append(number.begin(), number.end());
+      for (int c = 1; c < ResultRows::kColumnCount; ++c) {
+        out.push_back(u'\t');
+        AppendCell(rows.CellUnits(r, c), out);
       }
-      AppendCell(rows->Cell(r, c), out);
+      out.push_back(u'\n');
+      writer.MaybeFlush();
     }
-    out.push_back('\n');
-    writer.MaybeFlush();
+  } else {
+    Utf8Writer writer;
+    Text& out = writer.Pending();
+    for (int r = 0; r < rows.Size(); ++r) {
+      for (int c = 0; c < ResultRows::kColumnCount; ++c) {
+        if (c > 0) {
+          out.push_back('\t');
+        }
+        AppendCell(rows.Cell(r, c), out);
+      }
+      out.push_back('\n');
+      writer.MaybeFlush();
+    }
   }
-  AppendCell(result->label, out);
-  out.push_back('\n');
+  Utf8Writer writer;
+  AppendCell(result->label, writer.Pending());
+  writer.Pending().push_back('\n');
   return 0;
 }
 
