@@ -1,6 +1,7 @@
 // quivella-probe search BANKFILE QUERY: runs the query search of the window over a bank file,
 // without a view, and prints its rows and the count label.
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <cstdint>
 #include <memory>
@@ -23,16 +24,24 @@ std::optional<Text> ReadFile(const char* path) {
     return std::nullopt;
   }
   Text bytes;
-  char chunk[1 << 16];
-  std::size_t got = 0;
+  std::size_t size = 1 << 16;
   if (std::fseek(file, 0, SEEK_END) == 0) {
-    const long size = std::ftell(file);
-    ReserveLarge(bytes, size > 0 ? static_cast<std::size_t>(size) : 0);
+    const long length = std::ftell(file);
+    size = length > 0 ? static_cast<std::size_t>(length) + 1 : size;  // one more to see the end
     std::rewind(file);
   }
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    bytes.append(chunk, got);
+  ReserveLarge(bytes, size);
+  // Straight into the text's own storage, growing it when the file is longer than it said.
+  std::size_t got = 0;
+  for (;;) {
+    bytes.resize(std::max(bytes.capacity(), got + 1));
+    const std::size_t read = std::fread(bytes.data() + got, 1, bytes.size() - got, file);
+    got += read;
+    if (read == 0 || got < bytes.size()) {
+      break;
+    }
   }
+  bytes.resize(got);
   const bool ok = std::ferror(file) == 0;
   std::fclose(file);
   return ok ? std::optional<Text>(std::move(bytes)) : std::nullopt;
