@@ -106,7 +106,7 @@ void BM_WindowKeystroke(benchmark::State& state) {
   state.SetLabel((copies == 0 ? std::string("kjxs") : "kjxs_x" + std::to_string(copies)) + "/" +
                  kind.name);
   delete &window;
-  BankText.clear();
+  BankText = Text();  // as a selection does, the bank's memory goes with it
 }
 
 void Cases(benchmark::internal::Benchmark* b) {

@@ -127,6 +127,12 @@ BankIndex::BankIndex(std::shared_ptr<const ConvertedText> bank) : text(std::move
 }
 
 std::size_t BankIndex::LineAt(std::size_t unit, std::size_t from) const {
+  // Most searches ask for a line at or just after the last one: look there first.
+  for (std::size_t line = from; line < from + 4 && line < LineCount(); ++line) {
+    if (unit < lineStarts[line + 1]) {
+      return line;
+    }
+  }
   // The first line start after unit, less one.
   const auto after = std::upper_bound(lineStarts.begin() + static_cast<std::ptrdiff_t>(from),
                                       lineStarts.end(), unit);

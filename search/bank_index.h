@@ -40,8 +40,8 @@ class BankIndex {
   std::size_t LineFeed(std::size_t line) const { return lineStarts[line + 1] - 1; }
   // The last "?" of line, or kNoMark.
   std::uint32_t LastMark(std::size_t line) const { return lastMarks[line]; }
-  // The line that holds unit, searching from line from on; LineCount() when unit lies after the
-  // last line feed.
+  // The line that holds unit, searching from line from on (a line at or before it); LineCount()
+  // when unit lies after the last line feed.
   std::size_t LineAt(std::size_t unit, std::size_t from = 0) const;
 
   // Whether the question index exists: the bank's bytes come back unchanged from its units, so
