@@ -90,7 +90,8 @@ std::uint64_t HashUnits(std::u16string_view units) {
 
 }  // namespace
 
-BankIndex::BankIndex(std::shared_ptr<const ConvertedText> bank) : text(std::move(bank)) {
+BankIndex::BankIndex(std::shared_ptr<const ConvertedText> bank, bool numberQuestions)
+    : text(std::move(bank)), questionsAsked(numberQuestions) {
   const std::u16string_view units = text->Units();
   // One pass: where each line starts, and where its "?" stand (kept in parts for now). The
   // arrays are made to measure first, so that no growing copy is left behind.
@@ -116,7 +117,7 @@ BankIndex::BankIndex(std::shared_ptr<const ConvertedText> bank) : text(std::move
       lastMark = kNoMark;
     }
   }
-  if (text->exact) {
+  if (text->exact && numberQuestions) {
     // Marks after the last line feed belong to no line.
     marks.resize(partFirst.back());
     parts = std::move(marks);

@@ -30,7 +30,8 @@ class BankIndex {
  public:
   static constexpr std::uint32_t kNoMark = UINT32_MAX;
 
-  explicit BankIndex(std::shared_ptr<const ConvertedText> text);
+  // Makes the lines of text and, with numberQuestions, its question index.
+  BankIndex(std::shared_ptr<const ConvertedText> text, bool numberQuestions);
 
   const ConvertedText& Bank() const { return *text; }
 
@@ -44,9 +45,12 @@ class BankIndex {
   // when unit lies after the last line feed.
   std::size_t LineAt(std::size_t unit, std::size_t from = 0) const;
 
-  // Whether the question index exists: the bank's bytes come back unchanged from its units, so
-  // questions compare as their units do. Otherwise only the lines are known.
+  // Whether the question index exists: it was asked for, and the bank's bytes come back
+  // unchanged from its units, so questions compare as their units do. Otherwise only the lines
+  // are known.
   bool HasQuestions() const { return !partFirst.empty(); }
+  // Whether the question index was asked for (a bank without it may still have none).
+  bool QuestionsAsked() const { return questionsAsked; }
   // The number of distinct parts; their numbers run from 0 up to it.
   std::size_t PartCount() const { return partCount; }
   // The numbers of the parts of line's question, shortest first: the last is the question's own.
@@ -68,6 +72,7 @@ class BankIndex {
   std::vector<std::uint32_t> partFirst;   // one per line and one more: where its parts start
   std::vector<std::uint32_t> parts;       // the part numbers, line after line
   std::size_t partCount = 0;
+  bool questionsAsked = false;
 };
 
 }  // namespace quivella

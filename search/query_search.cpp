@@ -119,8 +119,8 @@ std::optional<SearchResult> RunQuerySearch(RegexObject& matcher, const Text& ban
   std::unique_ptr<RowCollector> rows;
   if (pattern->plainLiteral && context.literalWithoutPattern) {
     matcher.UseSubject(bankText, context.bankVersion);
-    const std::shared_ptr<const BankIndex> index = matcher.SubjectIndex();
-    rows = std::make_unique<RowCollector>(index, /*byText=*/false);
+    const std::shared_ptr<const BankIndex> index = matcher.SubjectIndex(context.questionIndex);
+    rows = std::make_unique<RowCollector>(index, /*byText=*/!context.questionIndex);
     const std::optional<std::uint32_t> matches =
         CollectLiteralLines(*index, *pattern->plainLiteral, pattern->answerGroup, *rows);
     if (!matches) {
@@ -136,8 +136,9 @@ std::optional<SearchResult> RunQuerySearch(RegexObject& matcher, const Text& ban
                              lines ? &*lines : nullptr)) {
       return std::nullopt;
     }
-    const std::shared_ptr<const BankIndex> index = matcher.SubjectIndex();
-    rows = std::make_unique<RowCollector>(index, /*byText=*/!pattern->withinLine);
+    const std::shared_ptr<const BankIndex> index = matcher.SubjectIndex(context.questionIndex);
+    rows = std::make_unique<RowCollector>(
+        index, /*byText=*/!pattern->withinLine || !context.questionIndex);
     if (!CollectMatches(matcher, *index, pattern->answerGroup, *rows)) {
       rows = std::make_unique<RowCollector>(index, /*byText=*/true);
       CollectMatches(matcher, *index, pattern->answerGroup, *rows);

@@ -25,6 +25,10 @@ struct SearchContext {
   // Finds the lines of a query made of literal characters alone without running the pattern;
   // off only to compare with the pattern's run.
   bool literalWithoutPattern = true;
+  // Numbers the bank's questions once for the searches to come, so that the duplicate test is a
+  // look-up; off for a single search (a tool), where testing the listed questions by their text
+  // costs less than numbering the whole bank.
+  bool questionIndex = true;
 };
 
 // Searches bankText for the lines whose question holds a match of the query (a regular

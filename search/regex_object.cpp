@@ -82,9 +82,9 @@ void RegexObject::UseSubject(const Text& subjectText, std::uint64_t version) {
   SetSubject(subjectText, version);
 }
 
-std::shared_ptr<const BankIndex> RegexObject::SubjectIndex() const {
-  if (!subjectIndex && subject) {
-    subjectIndex = std::make_shared<const BankIndex>(subject);
+std::shared_ptr<const BankIndex> RegexObject::SubjectIndex(bool questions) const {
+  if (subject && (!subjectIndex || (questions && !subjectIndex->QuestionsAsked()))) {
+    subjectIndex = std::make_shared<const BankIndex>(subject, questions);
   }
   return subjectIndex;
 }

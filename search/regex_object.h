@@ -55,9 +55,9 @@ class RegexObject {
   void UseSubject(const Text& subjectText, std::uint64_t version = 0);
   // The subject of the last run or UseSubject, with its UTF-16 form; null before the first.
   std::shared_ptr<const ConvertedText> Subject() const { return subject; }
-  // The lines and question index of the subject, made on the first call after the subject
-  // changed; null before the first run.
-  std::shared_ptr<const BankIndex> SubjectIndex() const;
+  // The lines of the subject and, with questions, its question index, made on the first call
+  // after the subject changed that asks for them; null before the first run.
+  std::shared_ptr<const BankIndex> SubjectIndex(bool questions = true) const;
   // Where group subMatchIndex of match matchIndex lies in the subject's units (both from 1);
   // nullopt when there is no such match or group.
   std::optional<UnitSpan> GroupUnits(int matchIndex, int subMatchIndex) const;

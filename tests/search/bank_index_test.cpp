@@ -39,7 +39,7 @@ TEST(BankIndex, PartsAgreeWithTheDuplicateTestOnEveryPairOfLines) {
       {"several marks", "a?b?c?d\r\na?x\r\na?b?y\r\n?\r\n??\r\n\xD6\xD0?b?\r\nno mark\r\na?b?c?"}};
   for (const auto& [name, bank] : banks) {
     ASSERT_FALSE(bank.empty()) << name;
-    const BankIndex index(ConvertedText::Make(bank));
+    const BankIndex index(ConvertedText::Make(bank), true);
     ASSERT_TRUE(index.HasQuestions()) << name;
     const std::vector<std::optional<std::string>> questions = Questions(bank);
     ASSERT_EQ(index.LineCount(), questions.size()) << name;
@@ -61,7 +61,7 @@ TEST(BankIndex, PartsAgreeWithTheDuplicateTestOnEveryPairOfLines) {
 }
 
 TEST(BankIndex, LinesAndTheTextAfterTheLast) {
-  const BankIndex index(ConvertedText::Make("ab?c\r\n\nx?y"));
+  const BankIndex index(ConvertedText::Make("ab?c\r\n\nx?y"), true);
   ASSERT_EQ(index.LineCount(), 2u);
   EXPECT_EQ(index.LineStart(1), 6u);
   EXPECT_EQ(index.LineFeed(0), 5u);
@@ -72,7 +72,7 @@ TEST(BankIndex, LinesAndTheTextAfterTheLast) {
   EXPECT_EQ(index.LineAt(6), 1u);
   EXPECT_EQ(index.LineAt(8), 2u);  // after the last line feed: no line
   // A bank whose bytes do not come back from its units has lines but no question index.
-  const BankIndex inexact(ConvertedText::Make("a\x81\x20?b\r\n"));
+  const BankIndex inexact(ConvertedText::Make("a\x81\x20?b\r\n"), true);
   EXPECT_FALSE(inexact.HasQuestions());
   EXPECT_EQ(inexact.LineCount(), 1u);
 }

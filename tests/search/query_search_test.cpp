@@ -300,12 +300,18 @@ TEST(QuerySearch, RepeatedQuestionsAndInexactBanksAgreeWithFindRow) {
     }
     RegexObject matcher;
     ResultListModel indexed;
+    ResultListModel byText;
     ResultListModel literal;
+    SearchContext withoutIndex;
+    withoutIndex.questionIndex = false;
     for (const Text& query : queries) {
       const std::optional<Text> a = RunQuerySearch(matcher, bank, query, indexed);
       const std::optional<Text> b = LiteralSearch(matcher, bank, query, literal);
+      const std::optional<Text> c = RunQuerySearch(matcher, bank, query, byText, withoutIndex);
       ASSERT_EQ(a, b) << name << " query=" << query;
+      ASSERT_EQ(c, b) << name << " query=" << query;
       ASSERT_EQ(RowsOf(indexed), RowsOf(literal)) << name << " query=" << query;
+      ASSERT_EQ(RowsOf(byText), RowsOf(literal)) << name << " query=" << query;
     }
   }
 }

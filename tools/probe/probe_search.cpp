@@ -136,8 +136,9 @@ int RunSearch(int argc, char** argv) {
                           static_cast<std::size_t>(typed.size())));
 
   RegexObject matcher;
-  const std::optional<SearchResult> result =
-      RunQuerySearch(matcher, *bank, query, SearchContext{/*bankVersion=*/1, nullptr});
+  SearchContext once{/*bankVersion=*/1, nullptr};
+  once.questionIndex = false;  // one search: its listed questions are tested by their text
+  const std::optional<SearchResult> result = RunQuerySearch(matcher, *bank, query, once);
   if (!result) {
     std::puts("invalid");
     return 0;
