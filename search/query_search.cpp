@@ -4,10 +4,12 @@
 // that hold its literal, when it has one). Every match whose question is new becomes a row.
 #include "search/query_search.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "regex/regex_literal.h"
 #include "regex/regex_matcher.h"
@@ -23,10 +25,12 @@ constexpr std::string_view kRowsSuffix = " \xCC\xF5";  // " 条"
 // lines the search pattern of a query of literal characters matches, one match each, in order
 // (what comes before the literal and between it and the "?" is any text without a line feed, and
 // so is the answer). Returns the number of matches, or nullopt where running the pattern would
-// have failed: a subject or a list of matches over the engine's limits.
+// have failed: a subject or a list of matches over the engine's limits. addLine(number, line)
+// takes each.
+template <typename AddLine>
 std::optional<std::uint32_t> CollectLiteralLines(const BankIndex& index,
                                                  const regex::Literal& literal, int answerGroup,
-                                                 RowCollector& rows) {
+                                                 AddLine addLine) {
   const std::u16string_view units = index.Bank().Units();
   if (units.size() > regex::kMaxSubjectLength) {
     return std::nullopt;
@@ -38,7 +42,7 @@ std::optional<std::uint32_t> CollectLiteralLines(const BankIndex& index,
     if (matches == maxMatches) {
       return false;
     }
-    rows.AddLine(++matches, static_cast<std::uint32_t>(line));
+    addLine(++matches, static_cast<std::uint32_t>(line));
     return true;
   };
   if (literal.positions.empty()) {
@@ -65,6 +69,11 @@ std::optional<std::uint32_t> CollectLiteralLines(const BankIndex& index,
   }
   return matches;
 }
+
+// Tells whether a search that lists up to count lines should have the bank's questions numbered
+// when it has no use for them afterwards: numbering costs about as much as testing a quarter of
+// the bank's questions by their text.
+bool ManyLines(const BankIndex& index, std::size_t count) { return count > index.LineCount() / 4; }
 
 // Tells whether a match's question and answer are line's: the question from the line's start to
 // its last "?", the answer from there to its line feed.
@@ -119,10 +128,27 @@ std::optional<SearchResult> RunQuerySearch(RegexObject& matcher, const Text& ban
   std::unique_ptr<RowCollector> rows;
   if (pattern->plainLiteral && context.literalWithoutPattern) {
     matcher.UseSubject(bankText, context.bankVersion);
-    const std::shared_ptr<const BankIndex> index = matcher.SubjectIndex(context.questionIndex);
-    rows = std::make_unique<RowCollector>(index, /*byText=*/!context.questionIndex);
-    const std::optional<std::uint32_t> matches =
-        CollectLiteralLines(*index, *pattern->plainLiteral, pattern->answerGroup, *rows);
+    std::shared_ptr<const BankIndex> index = matcher.SubjectIndex(context.questionIndex);
+    std::optional<std::uint32_t> matches;
+    if (context.questionIndex) {
+      rows = std::make_unique<RowCollector>(index, /*byText=*/false);
+      matches = CollectLiteralLines(*index, *pattern->plainLiteral, pattern->answerGroup,
+                                    [&](std::uint32_t number, std::uint32_t line) {
+                                      rows->AddLine(number, line);
+                                    });
+    } else {
+      // The lines first: whether numbering the bank's questions pays depends on how many.
+      std::vector<std::uint32_t> lines;
+      matches = CollectLiteralLines(*index, *pattern->plainLiteral, pattern->answerGroup,
+                                    [&](std::uint32_t, std::uint32_t line) { lines.push_back(line); });
+      const bool many = ManyLines(*index, lines.size());
+      index = matcher.SubjectIndex(many);
+      rows = std::make_unique<RowCollector>(index, /*byText=*/!many);
+      rows->Reserve(lines.size());
+      for (std::size_t k = 0; k < lines.size(); ++k) {
+        rows->AddLine(static_cast<std::uint32_t>(k + 1), lines[k]);
+      }
+    }
     if (!matches) {
       return std::nullopt;
     }
@@ -136,9 +162,11 @@ std::optional<SearchResult> RunQuerySearch(RegexObject& matcher, const Text& ban
                              lines ? &*lines : nullptr)) {
       return std::nullopt;
     }
-    const std::shared_ptr<const BankIndex> index = matcher.SubjectIndex(context.questionIndex);
-    rows = std::make_unique<RowCollector>(
-        index, /*byText=*/!pattern->withinLine || !context.questionIndex);
+    const bool numbered = context.questionIndex ||
+                          ManyLines(*matcher.SubjectIndex(false),
+                                    static_cast<std::size_t>(std::max(matcher.MatchCount(), 0)));
+    const std::shared_ptr<const BankIndex> index = matcher.SubjectIndex(numbered);
+    rows = std::make_unique<RowCollector>(index, /*byText=*/!pattern->withinLine || !numbered);
     if (!CollectMatches(matcher, *index, pattern->answerGroup, *rows)) {
       rows = std::make_unique<RowCollector>(index, /*byText=*/true);
       CollectMatches(matcher, *index, pattern->answerGroup, *rows);
