@@ -112,14 +112,22 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) {
     return {};
   }
-  const Text text = CellText(index.row(), index.column());
-  std::string_view cell = text;
-  // Every answer ends with the carriage return of its line; the cell keeps it, the view not.
-  if (!cell.empty() && cell.back() == '\r') {
-    cell.remove_suffix(1);
-  }
   if (role == Qt::ToolTipRole && index.column() != 0) {
     return {};
+  }
+  // Every answer ends with the carriage return of its line; the cell keeps it, the view not.
+  if (searchRows && index.column() != 0 && searchRows->UnitsRoundTrip()) {
+    // The cell's text converts back to the units it was made of: show them as they are.
+    std::u16string_view units = searchRows->CellUnits(index.row(), index.column());
+    if (!units.empty() && units.back() == u'\r') {
+      units.remove_suffix(1);
+    }
+    return ToQString(units);
+  }
+  const Text text = CellText(index.row(), index.column());
+  std::string_view cell = text;
+  if (!cell.empty() && cell.back() == '\r') {
+    cell.remove_suffix(1);
   }
   return ToQString(StandardToUtf16(cell));
 }
