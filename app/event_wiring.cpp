@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "app/main_window.h"
 #include "app/program.h"
@@ -14,6 +15,7 @@
 #include "banks/extraction.h"
 #include "platform/cp936.h"
 #include "search/query_search.h"
+#include "search/result_list_model.h"
 
 namespace quivella {
 namespace {
@@ -34,8 +36,7 @@ SearchContext BankSearchContext() { return {LastSelection.serial, &RecentSearche
 void PrepareEmptyQuery(MainWindow& window) {
   QTimer::singleShot(0, &window, [&window] {
     if (IsDispatchOpen() && !window.IsClosing() && Matcher != nullptr) {
-      ResultListModel unseen;
-      RunQuerySearch(*Matcher, BankText, Text(), unseen, BankSearchContext());
+      RunQuerySearch(*Matcher, BankText, Text(), BankSearchContext());
     }
   });
 }
@@ -102,10 +103,13 @@ void OnQueryChanged() {
   const Text query = FromUtf16WithPrivateUse(
       std::u16string_view(reinterpret_cast<const char16_t*>(typed.utf16()),
                           static_cast<std::size_t>(typed.size())));
-  if (const std::optional<Text> count =
-          RunQuerySearch(*Matcher, BankText, query, window.ResultList(), BankSearchContext())) {
-    window.SetCountCaption(QString::fromStdU16String(ToUtf16Unterminated(*count)));
+  std::optional<SearchResult> result = RunQuerySearch(*Matcher, BankText, query, BankSearchContext());
+  if (!result) {
+    window.ResultList().DeleteAllRows();  // an invalid query: the label keeps its text
+    return;
   }
+  window.ResultList().ShowRows(std::move(result->rows));
+  window.SetCountCaption(QString::fromStdU16String(ToUtf16Unterminated(result->label)));
 }
 
 void ForgetRecentSearches() { RecentSearches = SearchMemory(); }

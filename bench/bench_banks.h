@@ -6,6 +6,7 @@
 // in kjxs.txt.
 #pragma once
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -34,7 +35,10 @@ inline std::string CopyNumber(int n) {
 inline Text SyntheticBank(int copies) {
   const Text kjxs = ReadResource("kjxs.txt");
   Text bank = "@@@@@@@@@@@@@@@@@BENCH@@@@@@@@@@@@@@@@@\r\n";
-  bank.reserve((kjxs.size() + 1024) * static_cast<std::size_t>(copies));
+  // Room for every copy with its numbers, so that the text is never copied while it grows.
+  const auto lines = static_cast<std::size_t>(std::count(kjxs.begin(), kjxs.end(), '\n')) + 1;
+  bank.reserve(bank.size() + (kjxs.size() + lines * CopyNumber(copies).size()) *
+                                 static_cast<std::size_t>(copies));
   for (int k = 0; k < copies; ++k) {
     const std::string prefix = CopyNumber(k);
     std::size_t start = 0;

@@ -1,5 +1,5 @@
-// The whole keystroke path without a view: pattern, match, conversions, duplicate test and list
-// fill, over the delivered banks and over synthetic banks 10, 100 and 1000 times kjxs.txt.
+// The whole keystroke path without a view: pattern, match, duplicate test and the rows, shown in a
+// model, over the delivered banks and over synthetic banks 10, 100 and 1000 times kjxs.txt.
 #include <benchmark/benchmark.h>
 
 #include <map>

@@ -11,7 +11,10 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -79,6 +82,7 @@ void BM_WindowKeystroke(benchmark::State& state) {
   const bool empty = std::u16string_view(kind.queries.front()).empty();
   const bool backspace = std::string_view(kind.name) == "backspace";
   std::size_t next = 0;
+  std::chrono::steady_clock::duration worst{};
   for (auto _ : state) {
     state.PauseTiming();
     if (empty || backspace) {
@@ -88,18 +92,21 @@ void BM_WindowKeystroke(benchmark::State& state) {
     }
     window.repaint();
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     if (backspace) {
       QTest::keyClick(box, Qt::Key_Backspace);
     } else {
       Replace(box, kind.queries[next++ % kind.queries.size()]);
     }
     window.repaint();
+    worst = std::max(worst, std::chrono::steady_clock::now() - start);
   }
   state.counters["rows"] = window.ResultList().RowCount();
+  state.counters["worst_ms"] = std::chrono::duration<double, std::milli>(worst).count();
   state.SetLabel((copies == 0 ? std::string("kjxs") : "kjxs_x" + std::to_string(copies)) + "/" +
                  kind.name);
   delete &window;
-  BankText.clear();
+  BankText = Text();  // as a selection does, the bank's memory goes with it
 }
 
 void Cases(benchmark::internal::Benchmark* b) {
@@ -111,6 +118,20 @@ void Cases(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_WindowKeystroke)->Apply(Cases)->Unit(benchmark::kMillisecond);
+
+// The floor a keystroke is measured against: one read pass over the bank's bytes, looking for a
+// byte the bank does not hold.
+void BM_MemoryPass(benchmark::State& state) {
+  const int copies = static_cast<int>(state.range(0));
+  const Text bank = copies == 0 ? bench::ReadResource("kjxs.txt") : bench::SyntheticBank(copies);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::memchr(bank.data(), '\x01', bank.size()));
+  }
+  state.counters["bytes"] = static_cast<double>(bank.size());
+  state.SetLabel(copies == 0 ? std::string("kjxs") : "kjxs_x" + std::to_string(copies));
+}
+
+BENCHMARK(BM_MemoryPass)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quivella

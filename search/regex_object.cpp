@@ -2,7 +2,6 @@
 #include "search/regex_object.h"
 
 #include "platform/cp936.h"
-#include "platform/memory.h"
 
 namespace quivella {
 namespace {
@@ -27,11 +26,6 @@ Text ReplaceQuoteMarkers(const Text& pattern) {
   return out;
 }
 
-// The length of a subject without its terminating unit.
-std::size_t UnitsWithoutTerminator(const std::u16string& units) {
-  return units.empty() ? 0 : units.size() - 1;
-}
-
 }  // namespace
 
 RegexObject::RegexObject() { regex::ApartmentInitialize(); }
@@ -45,10 +39,8 @@ void RegexObject::Destroy() {
   destroyed = true;
   regExp.reset();
   matchCollection.reset();
+  subjectIndex.reset();
   subject.reset();
-  subjectSource.clear();
-  subjectSource.shrink_to_fit();
-  subjectMap = UnitByteMap();
   subjectVersion = 0;
   regex::ApartmentUninitialize();
 }
@@ -62,35 +54,39 @@ regex::RegExp& RegexObject::NewComponent(bool caseSensitive, bool multiLine, boo
   return *regExp;
 }
 
+void RegexObject::SetSubject(const Text& subjectText, std::uint64_t version) {
+  // The UTF-16 form depends only on the subject's bytes, which the version vouches for.
+  if (subject && version != 0 && version == subjectVersion) {
+    return;
+  }
+  // Rows of earlier searches may still point into the last subject: it is left to them.
+  subjectIndex.reset();
+  subject.reset();
+  subject = ConvertedText::Make(subjectText);
+  subjectVersion = version;
+}
+
 bool RegexObject::Execute(const Text& subjectText, std::uint64_t version,
                           const regex::MatchRegions* regions) {
-  // The UTF-16 form depends only on the subject's bytes: reuse it for a byte-identical text.
-  const bool same = subject && subjectText.size() == subjectSource.size() &&
-                    ((version != 0 && version == subjectVersion) || &subjectText == &subjectSource ||
-                     subjectText == subjectSource);
-  if (!same) {
-    if (subjectSource.capacity() < subjectText.size()) {
-      subjectSource = Text();
-      ReserveLarge(subjectSource, subjectText.size());
-    }
-    subjectSource.assign(subjectText);
-    ConvertSubject();
-  }
-  subjectVersion = version;
+  SetSubject(subjectText, version);
   // The engine runs over the subject's characters; the terminating unit is not part of it.
-  matchCollection = regExp->Execute(subject, UnitsWithoutTerminator(*subject), regions);
+  // It keeps the units alive with the rest of the subject.
+  std::shared_ptr<const std::u16string> units(subject, &subject->units);
+  matchCollection = regExp->Execute(std::move(units), subject->Units().size(), regions);
   return matchCollection.has_value();
 }
 
-void RegexObject::ConvertSubject() {
-  subject = std::make_shared<const std::u16string>(UnitByteMap::Convert(subjectSource, subjectMap));
+void RegexObject::UseSubject(const Text& subjectText, std::uint64_t version) {
+  regExp.reset();
+  matchCollection.reset();
+  SetSubject(subjectText, version);
 }
 
-const Text& RegexObject::AdoptSubject(Text subjectText, std::uint64_t version) {
-  subjectSource = std::move(subjectText);
-  ConvertSubject();
-  subjectVersion = version;
-  return subjectSource;
+std::shared_ptr<const BankIndex> RegexObject::SubjectIndex(bool questions) const {
+  if (subject && (!subjectIndex || (questions && !subjectIndex->QuestionsAsked()))) {
+    subjectIndex = std::make_shared<const BankIndex>(subject, questions);
+  }
+  return subjectIndex;
 }
 
 bool RegexObject::Create(const Text& pattern, const Text& subjectText, bool caseSensitive,
@@ -116,9 +112,7 @@ Text RegexObject::Replace(const Text& replacement) const {
   if (!regExp) {
     return {};
   }
-  const std::u16string_view units =
-      subject ? std::u16string_view(*subject).substr(0, UnitsWithoutTerminator(*subject))
-              : std::u16string_view();
+  const std::u16string_view units = subject ? subject->Units() : std::u16string_view();
   const std::optional<std::u16string> replaced =
       regExp->Replace(units, ToUtf16Unterminated(replacement));
   return replaced ? FromUtf16WithQuestionMarks(*replaced) : Text();
@@ -153,15 +147,20 @@ void RegexObject::AppendSubMatchText(int matchIndex, int subMatchIndex, Text& ou
   if (!group) {
     return;
   }
-  if (subjectMap.Exact() && !group->empty()) {
-    // The group's text is the run of subject bytes its units came from.
-    const auto first = static_cast<std::size_t>(group->data() - subject->data());
-    const std::size_t begin = subjectMap.ByteOffset(first);
-    const std::size_t end = subjectMap.ByteOffset(first + group->size());
-    out.append(subjectSource, begin, end - begin);
-    return;
-  }
   AppendFromUtf16WithQuestionMarks(*group, out);
+}
+
+std::optional<UnitSpan> RegexObject::GroupUnits(int matchIndex, int subMatchIndex) const {
+  if (!matchCollection || !subject || matchIndex < 1 || subMatchIndex < 1) {
+    return std::nullopt;
+  }
+  const std::optional<std::u16string_view> group =
+      matchCollection->GroupText(matchIndex - 1, subMatchIndex - 1);
+  if (!group) {
+    return std::nullopt;
+  }
+  const auto begin = static_cast<std::size_t>(group->data() - subject->units.data());
+  return UnitSpan{begin, begin + group->size()};
 }
 
 int RegexObject::SubMatchCount() const {

@@ -14,7 +14,8 @@
 
 #include "regex/regex_component.h"
 #include "platform/text.h"
-#include "search/unit_byte_map.h"
+#include "search/bank_index.h"
+#include "search/converted_text.h"
 
 namespace quivella {
 
@@ -41,16 +42,25 @@ class RegexObject {
   // options omitted; patternText is what GetPattern gives for it, and names it (two built
   // patterns with the same text must be the same tree). A version other than 0 promises
   // that subjectText is byte for byte the text of the last run given the same version, so the
-  // 16 MB of a large bank need not be compared at every keystroke.
+  // 16 MB of a large bank are converted once, not at every keystroke; without one, the subject
+  // is converted at every run.
   // With regions, the run looks for matches only where they say matches can lie.
   bool CreateBuilt(std::u16string patternText, std::shared_ptr<const regex::ParsedPattern> built,
                    const Text& subjectText, std::uint64_t version = 0,
                    const regex::MatchRegions* regions = nullptr);
 
-  // Takes subjectText as the subject of the runs that follow, converting it now, and returns the
-  // text as the object holds it: a run given that text and version uses it with no copy and no
-  // comparison. For a caller with no further use for a large text (a tool that reads a bank).
-  const Text& AdoptSubject(Text subjectText, std::uint64_t version);
+  // Makes subjectText the subject, as a run would (reusing the conversion when the version says
+  // so), with no run: for a search that finds its matches without the engine. Forgets the last
+  // run's matches and component.
+  void UseSubject(const Text& subjectText, std::uint64_t version = 0);
+  // The subject of the last run or UseSubject, with its UTF-16 form; null before the first.
+  std::shared_ptr<const ConvertedText> Subject() const { return subject; }
+  // The lines of the subject and, with questions, its question index, made on the first call
+  // after the subject changed that asks for them; null before the first run.
+  std::shared_ptr<const BankIndex> SubjectIndex(bool questions = true) const;
+  // Where group subMatchIndex of match matchIndex lies in the subject's units (both from 1);
+  // nullopt when there is no such match or group.
+  std::optional<UnitSpan> GroupUnits(int matchIndex, int subMatchIndex) const;
 
   // The pattern as the component holds it; "" when there is no component.
   Text GetPattern() const;
@@ -75,20 +85,18 @@ class RegexObject {
   // version says so), runs the component over it and keeps the match collection.
   bool Execute(const Text& subjectText, std::uint64_t subjectVersion,
                const regex::MatchRegions* regions = nullptr);
-  // Makes subjectSource's UTF-16 form and its map.
-  void ConvertSubject();
+  // Makes subjectText the subject, reusing the conversion when the version says so.
+  void SetSubject(const Text& subjectText, std::uint64_t version);
   std::optional<regex::Match> MatchAt(int matchIndex) const;
 
   std::unique_ptr<regex::RegExp> regExp;
   std::optional<regex::MatchCollection> matchCollection;
-  // The last subject in UTF-16 with its terminating unit; absent before the first Create.
-  std::shared_ptr<const std::u16string> subject;
-  // The code page 936 text the subject was converted from, to reuse the conversion when the
-  // next subject is byte-identical.
-  Text subjectSource;
-  // Where the subject's units start among subjectSource's bytes, to slice group texts.
-  UnitByteMap subjectMap;
-  // The version the caller gave subjectSource; 0 when none.
+  // The last subject in UTF-16; absent before the first Create. Rows of a search may share it.
+  // Group texts are the standard conversion of their units.
+  std::shared_ptr<const ConvertedText> subject;
+  // The subject's lines and question index, once a search has asked for them.
+  mutable std::shared_ptr<const BankIndex> subjectIndex;
+  // The version the caller gave the subject; 0 when none.
   std::uint64_t subjectVersion = 0;
   bool destroyed = false;
 };

@@ -2,6 +2,7 @@
 #include "search/result_list_model.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "platform/cp936.h"
@@ -18,20 +19,33 @@ QString ToQString(std::u16string_view units) {
 
 }  // namespace
 
-ResultListModel::ResultListModel(QObject* parent)
-    : QAbstractTableModel(parent), rows_(std::make_shared<ResultRows>()) {}
+ResultListModel::ResultListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-ResultRows& ResultListModel::Own() {
-  if (rows_.use_count() > 1) {
-    rows_ = std::make_shared<ResultRows>(*rows_);
+void ResultListModel::OwnRows() {
+  if (!searchRows) {
+    return;
   }
-  return *rows_;
+  const std::shared_ptr<const ResultRows> rows = std::exchange(searchRows, nullptr);
+  ownRows.resize(static_cast<std::size_t>(rows->Size()));
+  for (int r = 0; r < rows->Size(); ++r) {
+    for (int c = 0; c < kColumnCount; ++c) {
+      ownRows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = rows->Cell(r, c);
+    }
+  }
 }
 
-void ResultListModel::KeepForReuse(std::shared_ptr<ResultRows> rows) {
-  if (rows && rows.use_count() == 1) {
-    spare_ = std::move(*rows);
+int ResultListModel::RowCount() const {
+  return searchRows ? searchRows->Size() : static_cast<int>(ownRows.size());
+}
+
+Text ResultListModel::CellText(int row, int column) const {
+  if (searchRows) {
+    return searchRows->Cell(row, column);
   }
+  if (row < 0 || row >= RowCount() || column < 0 || column >= kColumnCount) {
+    return {};
+  }
+  return ownRows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
 }
 
 void ResultListModel::DeleteAllRows() {
@@ -39,18 +53,16 @@ void ResultListModel::DeleteAllRows() {
     return;
   }
   beginResetModel();
-  if (rows_.use_count() > 1) {
-    rows_ = std::make_shared<ResultRows>();
-  } else {
-    rows_->Clear();
-  }
+  searchRows.reset();
+  ownRows.clear();
   endResetModel();
 }
 
 int ResultListModel::AppendRow() {
+  OwnRows();
   const int row = RowCount();
   beginInsertRows(QModelIndex(), row, row);
-  Own().AppendEmpty();
+  ownRows.emplace_back();
   endInsertRows();
   return row;
 }
@@ -59,7 +71,8 @@ void ResultListModel::SetCellText(int row, int column, Text text) {
   if (row < 0 || row >= RowCount() || column < 0 || column >= kColumnCount) {
     return;
   }
-  Own().SetCell(row, column, text);
+  OwnRows();
+  ownRows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = std::move(text);
   const QModelIndex cell = index(row, column);
   emit dataChanged(cell, cell, {Qt::DisplayRole});
 }
@@ -69,30 +82,19 @@ int ResultListModel::FindRow(const Text& sought, int start, bool whole, int colu
     return -1;
   }
   for (int r = std::max(start, 0); r < RowCount(); ++r) {
-    const std::string_view cell = Rows().Cell(r, column);
-    if (whole ? cell == sought : cell.substr(0, sought.size()) == sought) {
+    const Text cell = CellText(r, column);
+    if (whole ? cell == sought : std::string_view(cell).substr(0, sought.size()) == sought) {
       return r;
     }
   }
   return -1;
 }
 
-ResultRows ResultListModel::TakeSpareRows() {
-  ResultRows rows = std::move(spare_);
-  rows.Clear();
-  return rows;
-}
-
-void ResultListModel::ReplaceAllRows(ResultRows rows) {
-  ShowRows(std::make_shared<ResultRows>(std::move(rows)));
-}
-
-void ResultListModel::ShowRows(std::shared_ptr<ResultRows> rows) {
+void ResultListModel::ShowRows(std::shared_ptr<const ResultRows> rows) {
   beginResetModel();
-  std::shared_ptr<ResultRows> before =
-      std::exchange(rows_, rows ? std::move(rows) : std::make_shared<ResultRows>());
+  searchRows = std::move(rows);
+  ownRows.clear();
   endResetModel();
-  KeepForReuse(std::move(before));
 }
 
 int ResultListModel::rowCount(const QModelIndex& parent) const {
@@ -110,13 +112,22 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) {
     return {};
   }
-  std::string_view cell = Rows().Cell(index.row(), index.column());
-  // Every answer ends with the carriage return of its line; the cell keeps it, the view not.
-  if (!cell.empty() && cell.back() == '\r') {
-    cell.remove_suffix(1);
-  }
   if (role == Qt::ToolTipRole && index.column() != 0) {
     return {};
+  }
+  // Every answer ends with the carriage return of its line; the cell keeps it, the view not.
+  if (searchRows && index.column() != 0 && searchRows->UnitsRoundTrip()) {
+    // The cell's text converts back to the units it was made of: show them as they are.
+    std::u16string_view units = searchRows->CellUnits(index.row(), index.column());
+    if (!units.empty() && units.back() == u'\r') {
+      units.remove_suffix(1);
+    }
+    return ToQString(units);
+  }
+  const Text text = CellText(index.row(), index.column());
+  std::string_view cell = text;
+  if (!cell.empty() && cell.back() == '\r') {
+    cell.remove_suffix(1);
   }
   return ToQString(ToUtf16Unterminated(cell));
 }

@@ -1,12 +1,15 @@
 // The rows of the result list: match number, question, answer, as code page 936 texts.
 //
-// The list operations of the query search (delete all rows, append an empty row, set and read
-// a cell, count rows, find a row) work on this model with or without a view. A view shows the
-// cells as Unicode, with the carriage return that ends every answer cell left out.
+// The list shows the rows of a search as they come (references into the bank, whose cells are
+// made when read), and its own list operations (delete all rows, append an empty row, set and
+// read a cell, count rows, find a row) work with or without a view. A view shows the cells as
+// Unicode, with the carriage return that ends every answer cell left out.
 #pragma once
 
 #include <QAbstractTableModel>
+#include <array>
 #include <memory>
+#include <vector>
 
 #include "platform/text.h"
 #include "search/result_rows.h"
@@ -25,22 +28,18 @@ class ResultListModel : public QAbstractTableModel {
   void DeleteAllRows();
   int AppendRow();  // appends a row of empty cells; returns its index
   void SetCellText(int row, int column, Text text);
-  Text CellText(int row, int column) const { return Text(Rows().Cell(row, column)); }
-  int RowCount() const { return Rows().Size(); }
+  Text CellText(int row, int column) const;
+  int RowCount() const;
   // Finds the first row from start whose cell in column begins with (whole: equals) sought,
   // byte for byte; an empty sought text matches any cell. -1 when none does.
   int FindRow(const Text& sought, int start, bool whole, int column) const;
 
-  // Hands out empty row storage to fill, reusing the storage of an earlier fill.
-  ResultRows TakeSpareRows();
-  // Replaces every row in one reset, so a view lays out and repaints once.
-  void ReplaceAllRows(ResultRows rows);
-  // Shows rows that others may hold too (a remembered search), in one reset and without a copy;
-  // the list operations copy rows that others hold before they change anything.
-  void ShowRows(std::shared_ptr<ResultRows> rows);
-  // The rows shown, to be remembered and shown again later. Whoever holds them changes them
-  // only once no one else does.
-  std::shared_ptr<ResultRows> SharedRows() const { return rows_; }
+  // Shows the rows of a search in place of every row, in one reset, so a view lays out and
+  // repaints once. The rows may be shared (a remembered search); the list operations copy their
+  // cells before they change anything.
+  void ShowRows(std::shared_ptr<const ResultRows> rows);
+  // The rows of the search shown; null when the list shows rows of its own operations.
+  std::shared_ptr<const ResultRows> SearchRows() const { return searchRows; }
 
   // QAbstractTableModel
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -51,14 +50,13 @@ class ResultListModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
-  const ResultRows& Rows() const { return *rows_; }
-  // Returns the rows to change, copied first when others hold them too.
-  ResultRows& Own();
-  // Keeps the storage of rows for the next fill, when no one else holds them.
-  void KeepForReuse(std::shared_ptr<ResultRows> rows);
+  using Cells = std::array<Text, kColumnCount>;
+  // Copies the cells of the search shown into the list's own rows, before a list operation
+  // changes them.
+  void OwnRows();
 
-  std::shared_ptr<ResultRows> rows_;  // never null
-  ResultRows spare_;                  // the rows of the fill before, kept for their storage
+  std::shared_ptr<const ResultRows> searchRows;  // when the list shows a search
+  std::vector<Cells> ownRows;                    // otherwise
 };
 
 }  // namespace quivella

@@ -1,77 +1,59 @@
-// Compact row storage of the result list.
+// The rows of a search, and their cells' texts.
 #include "search/result_rows.h"
 
-#include "platform/memory.h"
+#include <charconv>
+#include <iterator>
+#include <utility>
 
 namespace quivella {
-namespace {
 
-bool InRange(int row, int column, std::size_t rowCount) {
-  return row >= 0 && static_cast<std::size_t>(row) < rowCount && column >= 0 &&
-         column < ResultRows::kColumnCount;
+ResultRows::ResultRows(std::shared_ptr<const BankIndex> bankIndex) : index(std::move(bankIndex)) {}
+
+void ResultRows::AddMatch(std::uint32_t number, UnitSpan question, UnitSpan answer) {
+  rows.push_back({number, kMatchFlag | static_cast<std::uint32_t>(matches.size())});
+  matches.push_back({static_cast<std::uint32_t>(question.begin),
+                     static_cast<std::uint32_t>(question.end),
+                     static_cast<std::uint32_t>(answer.end)});
 }
 
-}  // namespace
-
-void ResultRows::Clear() {
-  bytes_.clear();
-  rows_.clear();
-}
-
-void ResultRows::Reserve(std::size_t rows, std::size_t bytes) {
-  if (bytes_.capacity() < bytes) {
-    ReserveLarge(bytes_, bytes);
+UnitSpan ResultRows::Units(const Row& row, int column) const {
+  if ((row.line & kMatchFlag) != 0) {
+    const Match& match = matches[row.line & ~kMatchFlag];
+    return column == 1 ? UnitSpan{match.questionBegin, match.questionEnd}
+                       : UnitSpan{match.questionEnd, match.answerEnd};
   }
-  if (rows_.capacity() < rows) {
-    ReserveLarge(rows_, rows);
-  }
+  const std::size_t mark = index->LastMark(row.line);
+  return column == 1 ? UnitSpan{index->LineStart(row.line), mark + 1}
+                     : UnitSpan{mark + 1, index->LineFeed(row.line)};
 }
 
-std::string_view ResultRows::Cell(int row, int column) const {
-  if (!InRange(row, column, rows_.size())) {
-    return {};
-  }
-  const Bounds& b = rows_[static_cast<std::size_t>(row)];
-  const auto c = static_cast<std::size_t>(column);
-  return std::string_view(bytes_).substr(b[c], b[c + 1] - b[c]);
-}
-
-void ResultRows::AppendEmpty() {
-  const std::size_t end = bytes_.size();
-  rows_.push_back({end, end, end, end});
-}
-
-void ResultRows::Append(std::string_view number, std::string_view question,
-                        std::string_view answer) {
-  BeginRow();
-  for (std::string_view cell : {number, question, answer}) {
-    bytes_.append(cell);
-    EndCell();
-  }
-  CommitRow();
-}
-
-void ResultRows::SetCell(int row, int column, std::string_view text) {
-  if (!InRange(row, column, rows_.size())) {
+void ResultRows::AppendCell(int row, int column, Text& out) const {
+  if (row < 0 || row >= Size() || column < 0 || column >= kColumnCount) {
     return;
   }
-  // The row is written again at the end with the new cell; the old bytes stay unused until the
-  // next Clear.
-  std::array<std::string, kColumnCount> cells;
-  for (int c = 0; c < kColumnCount; ++c) {
-    cells[static_cast<std::size_t>(c)] = c == column ? std::string(text) : std::string(Cell(row, c));
+  const Row& r = rows[static_cast<std::size_t>(row)];
+  if (column == 0) {
+    char number[16];
+    const auto written = std::to_chars(std::begin(number), std::end(number), r.number);
+    out.append(number, written.ptr);
+    return;
   }
-  Bounds& b = rows_[static_cast<std::size_t>(row)];
-  b[0] = bytes_.size();
-  for (std::size_t c = 0; c < cells.size(); ++c) {
-    bytes_.append(cells[c]);
-    b[c + 1] = bytes_.size();
-  }
+  const UnitSpan units = Units(r, column);
+  index->Bank().AppendText(units.begin, units.end, out);
 }
 
-std::string_view ResultRows::PendingCell(int column) const {
-  const auto c = static_cast<std::size_t>(column);
-  return std::string_view(bytes_).substr(pending_[c], pending_[c + 1] - pending_[c]);
+std::u16string_view ResultRows::CellUnits(int row, int column) const {
+  if (row < 0 || row >= Size() || column < 1 || column >= kColumnCount) {
+    return {};
+  }
+  const UnitSpan units = Units(rows[static_cast<std::size_t>(row)], column);
+  return index->Bank().Units().substr(units.begin, units.end - units.begin);
+}
+
+Text ResultRows::Cell(int row, int column) const {
+  Text text;
+  AppendCell(row, column, text);
+  return text;
 }
 
 }  // namespace quivella

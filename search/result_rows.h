@@ -1,13 +1,17 @@
-// Compact storage for the rows of the result list: every cell's bytes in one buffer, each row
-// a set of offsets into it. Filling a list of many rows costs no allocation per cell, and
-// clearing keeps the capacity for the next search.
+// The rows of one search as references into the bank: each row is its match number and the
+// line it lies on (or, for a match over several lines, the units of its question and answer).
+// A cell's text is made when someone reads it, so a search costs its matches and its row count,
+// never the copying of rows nobody looks at.
 #pragma once
 
-#include <array>
 #include <cstddef>
-#include <string>
+#include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
+
+#include "platform/text.h"
+#include "search/bank_index.h"
 
 namespace quivella {
 
@@ -15,43 +19,51 @@ class ResultRows {
  public:
   static constexpr int kColumnCount = 3;
 
-  // Removes every row, keeping the storage for reuse.
-  void Clear();
-  // Makes room for rows rows of bytes bytes in all, so that filling them copies nothing twice.
-  void Reserve(std::size_t rows, std::size_t bytes);
-  int Size() const { return static_cast<int>(rows_.size()); }
-  // The memory the rows take, in bytes.
+  // Rows into the bank of index; without one, no rows can be added.
+  explicit ResultRows(std::shared_ptr<const BankIndex> index = nullptr);
+
+  int Size() const { return static_cast<int>(rows.size()); }
+  // The memory the rows take, in bytes, besides the bank they point into.
   std::size_t Footprint() const {
-    return bytes_.capacity() + rows_.capacity() * sizeof(Bounds);
+    return rows.capacity() * sizeof(Row) + matches.capacity() * sizeof(Match);
   }
-  // The bytes of a cell; empty out of range.
-  std::string_view Cell(int row, int column) const;
+  // The text of a cell: the match number in decimal, the question, or the answer (with the
+  // carriage return that ends its line); empty out of range.
+  Text Cell(int row, int column) const;
+  // Appends the text of a cell to out.
+  void AppendCell(int row, int column, Text& out) const;
+  // The units of a question or answer cell (column 1 or 2), whose text is their standard
+  // conversion; empty out of range.
+  std::u16string_view CellUnits(int row, int column) const;
+  // Whether the texts of the cells come back unchanged from their units (the bank's do).
+  bool UnitsRoundTrip() const { return index != nullptr && index->Bank().exact; }
 
-  // Appends a row of empty cells.
-  void AppendEmpty();
-  // Appends a row with the given cells.
-  void Append(std::string_view number, std::string_view question, std::string_view answer);
-  // Replaces one cell's text; out of range does nothing.
-  void SetCell(int row, int column, std::string_view text);
-
-  // Building a row in place: the cells are appended to the buffer one after another with
-  // AppendToCell and NextCell, then CommitRow makes them a row or DropRow forgets them.
-  std::string& Buffer() { return bytes_; }
-  void BeginRow() { pending_ = {bytes_.size(), 0, 0, 0}; pendingCell_ = 0; }
-  void EndCell() { pending_[++pendingCell_] = bytes_.size(); }
-  void CommitRow() { rows_.push_back(pending_); }
-  void DropRow() { bytes_.resize(pending_[0]); }
-  // The bytes of a cell of the row being built, that EndCell has closed.
-  std::string_view PendingCell(int column) const;
+  // Makes room for rows rows.
+  void Reserve(std::size_t count) { rows.reserve(count); }
+  // Appends the row of match number, whose question is line's up to its last "?" and whose
+  // answer runs on to the line's line feed.
+  void AddLine(std::uint32_t number, std::uint32_t line) { rows.push_back({number, line}); }
+  // Appends the row of match number, with the question and the answer given as units.
+  void AddMatch(std::uint32_t number, UnitSpan question, UnitSpan answer);
 
  private:
-  // Row r's cell c spans bytes [bounds[c], bounds[c + 1]) of bytes_.
-  using Bounds = std::array<std::size_t, kColumnCount + 1>;
+  // A row is line (when below kMatchFlag) or, with kMatchFlag, an index into matches.
+  static constexpr std::uint32_t kMatchFlag = std::uint32_t{1} << 31;
+  struct Row {
+    std::uint32_t number;
+    std::uint32_t line;
+  };
+  struct Match {
+    std::uint32_t questionBegin;
+    std::uint32_t questionEnd;
+    std::uint32_t answerEnd;
+  };
+  // The units of a row's question or answer.
+  UnitSpan Units(const Row& row, int column) const;
 
-  std::string bytes_;
-  std::vector<Bounds> rows_;
-  Bounds pending_{};
-  std::size_t pendingCell_ = 0;
+  std::shared_ptr<const BankIndex> index;
+  std::vector<Row> rows;
+  std::vector<Match> matches;
 };
 
 }  // namespace quivella

@@ -159,8 +159,17 @@ TEST(QuerySearch, DeliveredBanksWithTheEmptyQuery) {
     ASSERT_FALSE(bank.empty()) << c.name;
     RegexObject matcher;
     ResultListModel list;
-    EXPECT_EQ(RunQuerySearch(matcher, bank, "", list), std::to_string(c.rows) + kRows) << c.name;
+    SearchContext byPattern;
+    byPattern.literalWithoutPattern = false;
+    const std::optional<SearchResult> run = RunQuerySearch(matcher, bank, "", byPattern);
+    ASSERT_TRUE(run) << c.name;
     EXPECT_EQ(matcher.MatchCount(), c.matches) << c.name;
+    EXPECT_EQ(run->matches, c.matches) << c.name;
+    const std::optional<SearchResult> settled = RunQuerySearch(matcher, bank, "");
+    ASSERT_TRUE(settled) << c.name;
+    EXPECT_EQ(settled->matches, c.matches) << c.name;
+    EXPECT_EQ(settled->label, std::to_string(c.rows) + kRows) << c.name;
+    list.ShowRows(settled->rows);
     ASSERT_EQ(list.RowCount(), c.rows) << c.name;
     for (const Row& row : RowsOf(list)) {
       EXPECT_EQ(row.question.back(), '?') << c.name << ": " << row.question;
@@ -262,6 +271,47 @@ TEST(QuerySearch, IndexedDuplicateTestAgreesWithFindRow) {
       const std::optional<Text> b = LiteralSearch(matcher, bank, query, literal);
       ASSERT_EQ(a, b) << name << " query=" << query;
       ASSERT_EQ(RowsOf(indexed), RowsOf(literal)) << name << " query=" << query;
+    }
+  }
+}
+
+// The same on banks where the question index matters most: copies with the same questions and
+// answers of their own, questions with several "?", and a bank whose bytes do not all come back
+// from its units (it has no question index, and its rows are converted texts).
+TEST(QuerySearch, RepeatedQuestionsAndInexactBanksAgreeWithFindRow) {
+  const Text inexact =
+      "x\x81\x20y?one\r\n"
+      "x\x81\x21y?two\r\n"      // the same question once both invalid bytes read as U+FFFD
+      "x\x81\x20y??three\r\n"
+      "x\x81\x20y?four\r\n"
+      "a?b\xD6\xD0?five\r\n"
+      "a?six\r\n";
+  const std::vector<std::pair<const char*, Text>> banks = {
+      {"repeated kjxs.txt", RepeatedQuestionsBank(ReadBank("kjxs.txt"), 3)},
+      {"repeated sjqy.txt", RepeatedQuestionsBank(ReadBank("sjqy.txt"), 5)},
+      {"inexact", inexact + inexact}};
+  for (const auto& [name, bank] : banks) {
+    QueryGenerator generator(bank, 7);
+    LiteralQueryGenerator literals(bank, 8);
+    std::vector<Text> queries = {"", "\\?", "A", "it", "or", "y", "\\s", "[^z]", "\\n", "."};
+    for (int i = 0; i < 30; ++i) {
+      queries.push_back(FromUtf16WithPrivateUse(generator.Next(/*withBackReferences=*/true)));
+      queries.push_back(FromUtf16WithPrivateUse(literals.Next()));
+    }
+    RegexObject matcher;
+    ResultListModel indexed;
+    ResultListModel byText;
+    ResultListModel literal;
+    SearchContext withoutIndex;
+    withoutIndex.questionIndex = false;
+    for (const Text& query : queries) {
+      const std::optional<Text> a = RunQuerySearch(matcher, bank, query, indexed);
+      const std::optional<Text> b = LiteralSearch(matcher, bank, query, literal);
+      const std::optional<Text> c = RunQuerySearch(matcher, bank, query, byText, withoutIndex);
+      ASSERT_EQ(a, b) << name << " query=" << query;
+      ASSERT_EQ(c, b) << name << " query=" << query;
+      ASSERT_EQ(RowsOf(indexed), RowsOf(literal)) << name << " query=" << query;
+      ASSERT_EQ(RowsOf(byText), RowsOf(literal)) << name << " query=" << query;
     }
   }
 }

@@ -1,8 +1,11 @@
-// The result-list model: its list operations, FindRow, and what a view is shown.
+// The result-list model: its list operations, FindRow, and what a view is shown, for rows of its
+// own and for the rows of a search, which point into the bank.
 #include "search/result_list_model.h"
 
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
+
+#include "search/query_search.h"
 
 namespace quivella {
 namespace {
@@ -35,7 +38,7 @@ TEST(ResultListModel, FindRowSemantics) {
 
 TEST(ResultListModel, ListOperationsAndDisplay) {
   ResultListModel list;
-  QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Warning);
+  QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
   EXPECT_EQ(list.AppendRow(), 0);
   list.SetCellText(0, 0, "1");
   list.SetCellText(0, 1, "\xD6\xD0?");  // 中?
@@ -48,16 +51,27 @@ TEST(ResultListModel, ListOperationsAndDisplay) {
   EXPECT_EQ(list.headerData(1, Qt::Horizontal).toString(), QString::fromUtf8("题目"));
   EXPECT_FALSE(list.flags(list.index(0, 1)) & Qt::ItemIsEditable);
 
-  ResultRows rows = list.TakeSpareRows();
-  rows.Append("1", "a?", "b\r");
-  rows.Append("2", "c?", "d\r");
-  list.ReplaceAllRows(std::move(rows));
+  // A search's rows replace the list's own; changing them afterwards leaves the search's alone.
+  RegexObject matcher;
+  const std::optional<SearchResult> found =
+      RunQuerySearch(matcher, "x\r\na?b\r\n\xD6\xD0\xB9\xFA?\xCE\xC4\r\n", "");
+  ASSERT_TRUE(found);
+  list.ShowRows(found->rows);
   EXPECT_EQ(list.rowCount(), 2);
-  EXPECT_EQ(list.CellText(1, 1), "c?");
+  EXPECT_EQ(list.CellText(0, 0), "1");
+  EXPECT_EQ(list.CellText(1, 1), "\xD6\xD0\xB9\xFA?");
+  EXPECT_EQ(list.data(list.index(1, 1)).toString(), QString::fromUtf8("中国?"));
+  EXPECT_EQ(list.data(list.index(1, 2)).toString(), QString::fromUtf8("文"));
+  EXPECT_EQ(list.data(list.index(1, 0), Qt::ToolTipRole).toString(), QString::fromUtf8("2"));
+  EXPECT_FALSE(list.data(list.index(1, 1), Qt::ToolTipRole).isValid());
   list.SetCellText(0, 1, "longer question?");
   EXPECT_EQ(list.CellText(0, 1), "longer question?");
   EXPECT_EQ(list.CellText(0, 2), "b\r");
-  EXPECT_EQ(list.CellText(1, 1), "c?");
+  EXPECT_EQ(list.CellText(1, 1), "\xD6\xD0\xB9\xFA?");
+  EXPECT_EQ(found->rows->Cell(0, 1), "a?");
+  EXPECT_EQ(list.AppendRow(), 2);
+  list.ShowRows(found->rows);
+  EXPECT_EQ(list.RowCount(), 2);
   list.DeleteAllRows();
   EXPECT_EQ(list.RowCount(), 0);
 }

@@ -73,6 +73,48 @@ TEST(SearchDifferential, LinesWithTheLiteralAgreeWithTheWholeText) {
   }
 }
 
+// A query of literal characters alone is settled from the lines without running the pattern:
+// it lists what the pattern's run lists, on generated literal queries and on fixed ones whose
+// letters fold to other units (Greek, Cyrillic, full-width Latin) over a bank that holds them.
+TEST(SearchDifferential, LiteralQueriesWithoutThePatternAgreeWithIt) {
+  std::vector<Bank> banks = Banks();
+  banks.push_back({"repeated questions", RepeatedQuestionsBank(ReadBank("sjqy.txt"), 6)});
+  banks.push_back({"letters that fold",
+                   FromUtf16WithPrivateUse(u"x\r\n\u0391\u03b2\u0393?a\r\n\u0436\u0416?b\r\n"
+                                      u"\uff21\uff42?c\r\nAb?Ab?d\r\n?e\r\n\u0416\u0436?f")});
+  const std::vector<std::u16string> fixed = {
+      u"", u"\u03b1\u0392", u"\u0416\u0436", u"\uff41\uff22", u"ab", u"\\?",
+      u"\\?a", u"b\\?", u"\\x41", u"\\u0416", u"-", u",", u"\\.", u"0", u"9"};
+  std::uint64_t version = 0;
+  for (const Bank& bank : banks) {
+    ASSERT_FALSE(bank.bytes.empty()) << bank.name;
+    LiteralQueryGenerator generator(bank.bytes, 17);
+    std::vector<std::u16string> queries = fixed;
+    for (int i = 0; i < kQueries; ++i) {
+      queries.push_back(generator.Next());
+    }
+    RegexObject matcher;
+    const SearchContext settledContext{++version, nullptr};
+    SearchContext byPattern = settledContext;
+    byPattern.literalWithoutPattern = false;
+    for (const std::u16string& typed : queries) {
+      const Text query = FromUtf16WithPrivateUse(typed);
+      const std::optional<SearchPattern> pattern = BuildSearchPattern(query);
+      ASSERT_TRUE(pattern && pattern->plainLiteral) << bank.name << " query=" << query;
+      const std::optional<SearchResult> a = RunQuerySearch(matcher, bank.bytes, query, settledContext);
+      const std::optional<SearchResult> b = RunQuerySearch(matcher, bank.bytes, query, byPattern);
+      ASSERT_TRUE(a && b) << bank.name << " query=" << query;
+      ASSERT_EQ(a->label, b->label) << bank.name << " query=" << query;
+      ASSERT_EQ(a->matches, b->matches) << bank.name << " query=" << query;
+      ResultListModel settled;
+      ResultListModel run;
+      settled.ShowRows(a->rows);
+      run.ShowRows(b->rows);
+      ASSERT_EQ(RowsOf(settled), RowsOf(run)) << bank.name << " query=" << query;
+    }
+  }
+}
+
 TEST(SearchDifferential, AgreesWithJavaScript) {
   if (std::system("node --version > /dev/null 2>&1") != 0) {
     GTEST_SKIP() << "node is not installed";

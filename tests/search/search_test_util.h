@@ -69,6 +69,32 @@ inline Text ReadBank(const char* name) {
   return testing::FileBytes(std::string(QUIVELLA_RESOURCES_DIR) + "/" + name).value_or("");
 }
 
+// Returns copies times the entry lines of bank, every copy with the same questions and answers
+// of its own, and in each copy a few questions with several "?" that begin one another.
+inline Text RepeatedQuestionsBank(const Text& bank, int copies) {
+  Text out = "@@@@@@REPEATED@@@@@@\r\n";
+  for (int k = 0; k < copies; ++k) {
+    const std::string copy = std::to_string(k);
+    out += "Is it A? or B?first " + copy + "\r\n";
+    std::size_t start = 0;
+    while (start < bank.size()) {
+      std::size_t end = bank.find("\r\n", start);
+      end = end == Text::npos ? bank.size() : end + 2;
+      const std::string_view line(bank.data() + start, end - start);
+      start = end;
+      const std::size_t mark = line.rfind('?');
+      if (mark == std::string_view::npos || !line.ends_with("\r\n")) {
+        continue;
+      }
+      out.append(line.substr(0, mark + 1)).append(line.substr(mark + 1, line.size() - mark - 3));
+      out += " #" + copy + "\r\n";
+    }
+    out += "Is it A?second " + copy + "\r\n";
+    out += "Is it A? or?third " + copy + "\r\n";
+  }
+  return out;
+}
+
 // Writes queries from runs of a bank's own text, plain and inside the dialect's constructs, so
 // that most of them match some lines and hold a literal the search can look for.
 class QueryGenerator {
@@ -135,6 +161,42 @@ class QueryGenerator {
 
   std::u16string units_;
   std::mt19937 rng_;
+};
+
+// Writes queries made of literal characters alone, from runs of a bank's own text: letters with
+// their case changed at random, CJK, digits, punctuation that stands for itself as typed, and
+// punctuation the dialect gives a meaning, escaped (a "?" included, which needs a second "?" after
+// it in the line).
+class LiteralQueryGenerator {
+ public:
+  LiteralQueryGenerator(const Text& bank, std::uint32_t seed)
+      : units(ToUtf16Unterminated(bank)), rng(seed) {}
+
+  std::u16string Next() {
+    for (;;) {
+      const auto at = std::uniform_int_distribution<std::size_t>(0, units.size() - 5)(rng);
+      const std::u16string run =
+          units.substr(at, std::uniform_int_distribution<std::size_t>(1, 4)(rng));
+      if (run.find_first_of(u"\r\n") != std::u16string::npos) {
+        continue;
+      }
+      std::u16string out;
+      for (char16_t unit : run) {
+        if (unit < 0x80 && std::u16string_view(u"\\^$.|?*+()[]{}").find(unit) !=
+                               std::u16string_view::npos) {
+          out.push_back(u'\\');
+        } else if ((unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z')) {
+          unit = rng() % 2 == 0 ? unit : static_cast<char16_t>(unit ^ 0x20);
+        }
+        out.push_back(unit);
+      }
+      return out;
+    }
+  }
+
+ private:
+  std::u16string units;
+  std::mt19937 rng;
 };
 
 }  // namespace quivella

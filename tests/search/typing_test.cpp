@@ -1,6 +1,7 @@
 // Typing into the real window: every keystroke runs the search against the bank in use and
 // the list and count label show that keystroke's result; clearing the box lists every question.
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -11,8 +12,11 @@
 #include "banks/bank_selection.h"
 #include "banks/bank_state.h"
 #include "platform/cp936.h"
-#include "tests/support/scratch.h"
+#include "app/result_list_view.h"
 #include "search/query_search.h"
+#include "search/result_list_model.h"
+#include "tests/search/search_test_util.h"
+#include "tests/support/scratch.h"
 
 namespace quivella::test {
 namespace {
@@ -88,6 +92,43 @@ class TypingTest : public QObject {
     QCOMPARE(count->text(), QString::fromUtf8("325 条"));
     QCOMPARE(window->ResultList().RowCount(), 325);
     QCOMPARE(window->ResultList().CellText(0, 0), Text("1"));
+  }
+
+  // The rows of a search point into the bank; the view reads from them what it read from rows
+  // filled cell by cell: every cell's text and tooltip, and the cells of a selected row.
+  void viewReadsWhatCellByCellRowsGive() {
+    QLineEdit* box = window->QueryBox();
+    ResultListView* view = window->ResultView();
+    for (const char* typed : {"", "中国", "a", "[0-9]+.*年"}) {
+      box->selectAll();
+      if (*typed == '\0') {
+        QTest::keyClick(box, Qt::Key_Delete);
+      } else {
+        Type(box, QString::fromUtf8(typed));
+      }
+      RegexObject reference;
+      ResultListModel expected;
+      QVERIFY(LiteralSearch(reference, BankText, FromUtf16WithPrivateUse(box->text().toStdU16String()),
+                            expected));
+      const ResultListModel& shown = window->ResultList();
+      QCOMPARE(shown.rowCount(), expected.rowCount());
+      QVERIFY(expected.rowCount() > 0);
+      for (int r = 0; r < expected.rowCount(); ++r) {
+        for (int c = 0; c < expected.columnCount(); ++c) {
+          for (const int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole)}) {
+            QCOMPARE(shown.data(shown.index(r, c), role), expected.data(expected.index(r, c), role));
+          }
+        }
+      }
+      const int picked = expected.rowCount() / 2;
+      view->selectRow(picked);
+      const QModelIndexList selected = view->selectionModel()->selectedIndexes();
+      QCOMPARE(selected.size(), expected.columnCount());
+      for (const QModelIndex& cell : selected) {
+        QCOMPARE(cell.row(), picked);
+        QCOMPARE(view->model()->data(cell), expected.data(expected.index(picked, cell.column())));
+      }
+    }
   }
 
  private:

@@ -1,6 +1,7 @@
 // quivella-probe search BANKFILE QUERY: runs the query search of the window over a bank file,
 // without a view, and prints its rows and the count label.
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <cstdint>
 #include <memory>
@@ -23,32 +24,67 @@ std::optional<Text> ReadFile(const char* path) {
     return std::nullopt;
   }
   Text bytes;
-  char chunk[1 << 16];
-  std::size_t got = 0;
+  std::size_t size = 1 << 16;
   if (std::fseek(file, 0, SEEK_END) == 0) {
-    const long size = std::ftell(file);
-    ReserveLarge(bytes, size > 0 ? static_cast<std::size_t>(size) : 0);
+    const long length = std::ftell(file);
+    size = length > 0 ? static_cast<std::size_t>(length) + 1 : size;  // one more to see the end
     std::rewind(file);
   }
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    bytes.append(chunk, got);
+  ReserveLarge(bytes, size);
+  // Straight into the text's own storage, growing it when the file is longer than it said.
+  std::size_t got = 0;
+  for (;;) {
+    bytes.resize(std::max(bytes.capacity(), got + 1));
+    const std::size_t read = std::fread(bytes.data() + got, 1, bytes.size() - got, file);
+    got += read;
+    if (read == 0 || got < bytes.size()) {
+      break;
+    }
   }
+  bytes.resize(got);
   const bool ok = std::ferror(file) == 0;
   std::fclose(file);
   return ok ? std::optional<Text>(std::move(bytes)) : std::nullopt;
 }
 
-// Appends a code page 936 cell, a trailing carriage return as the two characters \r.
-void AppendCell(std::string_view cell, Text& out) {
-  const bool endsWithCr = !cell.empty() && cell.back() == '\r';
+// Appends a cell, code page 936 bytes or UTF-16 units, a trailing carriage return as the two
+// characters \r.
+template <typename Char>
+void AppendCell(std::basic_string_view<Char> cell, std::basic_string<Char>& out) {
+  const bool endsWithCr = !cell.empty() && cell.back() == Char{'\r'};
   if (endsWithCr) {
     cell.remove_suffix(1);
   }
   out.append(cell);
   if (endsWithCr) {
-    out.append("\\r");
+    out.push_back(Char{'\\'});
+    out.push_back(Char{'r'});
   }
 }
+
+void AppendCell(const Text& cell, Text& out) { AppendCell(std::string_view(cell), out); }
+
+// Writes UTF-16 units to standard output as UTF-8, a piece at a time.
+class UnitWriter {
+ public:
+  ~UnitWriter() { Flush(); }
+  std::u16string& Pending() { return pending; }
+  // Writes what is pending once there is enough of it; the pending text must end between rows.
+  void MaybeFlush() {
+    if (pending.size() >= kPiece) {
+      Flush();
+    }
+  }
+  void Flush() {
+    const QByteArray utf8 = QStringView(pending.data(), static_cast<qsizetype>(pending.size())).toUtf8();
+    std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), stdout);
+    pending.clear();
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 1 << 16;
+  std::u16string pending;
+};
 
 // Writes code page 936 text to standard output as UTF-8, a piece at a time, so that no buffer
 // grows with the whole output.
@@ -99,31 +135,46 @@ int RunSearch(int argc, char** argv) {
                           static_cast<std::size_t>(typed.size())));
 
   RegexObject matcher;
-  ResultListModel list;
-  // The matcher keeps the bank's bytes anyway: hand them over rather than copy 16 MB.
-  constexpr std::uint64_t kBankVersion = 1;
-  const Text& subject = matcher.AdoptSubject(std::move(*bank), kBankVersion);
-  const std::optional<Text> label =
-      RunQuerySearch(matcher, subject, query, list, SearchContext{kBankVersion, nullptr});
-  if (!label) {
+  SearchContext once{/*bankVersion=*/1, nullptr};
+  once.questionIndex = false;  // one search: its listed questions are tested by their text
+  const std::optional<SearchResult> result = RunQuerySearch(matcher, *bank, query, once);
+  if (!result) {
     std::puts("invalid");
     return 0;
   }
-  const std::shared_ptr<const ResultRows> rows = list.SharedRows();
-  Utf8Writer writer;
-  Text& out = writer.Pending();
-  for (int r = 0; r < rows->Size(); ++r) {
-    for (int c = 0; c < ResultRows::kColumnCount; ++c) {
-      if (c > 0) {
-        out.push_back('\t');
+  bank.reset();
+  const ResultRows& rows = *result->rows;
+  if (rows.UnitsRoundTrip()) {
+    // The cells' texts are the standard conversion of their units: write the units themselves.
+    UnitWriter writer;
+    std::u16string& out = writer.Pending();
+    for (int r = 0; r < rows.Size(); ++r) {
+      const Text number = rows.Cell(r, 0);
+      out.append(number.begin(), number.end());
+      for (int c = 1; c < ResultRows::kColumnCount; ++c) {
+        out.push_back(u'\t');
+        AppendCell(rows.CellUnits(r, c), out);
       }
-      AppendCell(rows->Cell(r, c), out);
+      out.push_back(u'\n');
+      writer.MaybeFlush();
     }
-    out.push_back('\n');
-    writer.MaybeFlush();
+  } else {
+    Utf8Writer writer;
+    Text& out = writer.Pending();
+    for (int r = 0; r < rows.Size(); ++r) {
+      for (int c = 0; c < ResultRows::kColumnCount; ++c) {
+        if (c > 0) {
+          out.push_back('\t');
+        }
+        AppendCell(rows.Cell(r, c), out);
+      }
+      out.push_back('\n');
+      writer.MaybeFlush();
+    }
   }
-  AppendCell(*label, out);
-  out.push_back('\n');
+  Utf8Writer writer;
+  AppendCell(result->label, writer.Pending());
+  writer.Pending().push_back('\n');
   return 0;
 }
 

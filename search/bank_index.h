@@ -1,0 +1,78 @@
+// The lines of a bank text and its question index, made once per bank text.
+//
+// A line is a run of units ending with a line feed; text after the last line feed is no line,
+// since no match can end there. Every line that holds an ASCII "?" has a question: its units up
+// to and including its last "?". The question index gives each such question the identity of
+// its text, so that the duplicate test of a search ("does a listed question begin with this
+// one?") is a look-up in an array instead of a comparison of texts. A listed question begins
+// with another exactly when the other is the listed one cut after one of its own "?", so the
+// index numbers those cuts too: each "?" of a question ends a part, and parts with the same text
+// get the same number.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "search/converted_text.h"
+
+namespace quivella {
+
+// A stretch of units, [begin, end).
+struct UnitSpan {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+class BankIndex {
+ public:
+  static constexpr std::uint32_t kNoMark = UINT32_MAX;
+
+  // Makes the lines of text and, with numberQuestions, its question index.
+  BankIndex(std::shared_ptr<const ConvertedText> text, bool numberQuestions);
+
+  const ConvertedText& Bank() const { return *text; }
+
+  std::size_t LineCount() const { return lineStarts.size() - 1; }
+  std::size_t LineStart(std::size_t line) const { return lineStarts[line]; }
+  // The line feed that ends line.
+  std::size_t LineFeed(std::size_t line) const { return lineStarts[line + 1] - 1; }
+  // The last "?" of line, or kNoMark.
+  std::uint32_t LastMark(std::size_t line) const { return lastMarks[line]; }
+  // The line that holds unit, searching from line from on (a line at or before it); LineCount()
+  // when unit lies after the last line feed.
+  std::size_t LineAt(std::size_t unit, std::size_t from = 0) const;
+
+  // Whether the question index exists: it was asked for, and the bank's bytes come back
+  // unchanged from its units, so questions compare as their units do. Otherwise only the lines
+  // are known.
+  bool HasQuestions() const { return !partFirst.empty(); }
+  // Whether the question index was asked for (a bank without it may still have none).
+  bool QuestionsAsked() const { return questionsAsked; }
+  // The number of distinct parts; their numbers run from 0 up to it.
+  std::size_t PartCount() const { return partCount; }
+  // The numbers of the parts of line's question, shortest first: the last is the question's own.
+  // Empty for a line without "?".
+  std::span<const std::uint32_t> Parts(std::size_t line) const {
+    return std::span<const std::uint32_t>(parts).subspan(partFirst[line],
+                                                         partFirst[line + 1] - partFirst[line]);
+  }
+
+  // The memory the index takes, in bytes.
+  std::size_t Footprint() const;
+
+ private:
+  void NumberParts();
+
+  std::shared_ptr<const ConvertedText> text;
+  std::vector<std::uint32_t> lineStarts;  // one per line, then where the text after them starts
+  std::vector<std::uint32_t> lastMarks;   // one per line
+  std::vector<std::uint32_t> partFirst;   // one per line and one more: where its parts start
+  std::vector<std::uint32_t> parts;       // the part numbers, line after line
+  std::size_t partCount = 0;
+  bool questionsAsked = false;
+};
+
+}  // namespace quivella

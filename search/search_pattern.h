@@ -1,0 +1,60 @@
+// The search pattern a query is searched with, what the query's syntax tree tells about where
+// its matches lie, and the prefilter's finding of the lines that hold the query's literal.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/text.h"
+#include "regex/regex_literal.h"
+#include "regex/regex_matcher.h"
+#include "regex/regex_syntax.h"
+
+namespace quivella {
+
+// The longest query, in UTF-16 units: the query is parsed as a pattern of its own, so it may be
+// as long as the longest pattern the regex layer accepts. A typed character never takes more
+// units in the pattern than in the box.
+inline constexpr int kMaxQueryLength = static_cast<int>(regex::kMaxPatternLength);
+
+// The pattern a query is searched with. Its question group, group 1, holds .*, the query as a
+// group of its own, .*\? ; the answer group (.*) and \n follow. The query is parsed by itself,
+// so a "|" or a group in it stays inside the question, its groups number on from 2 and its
+// back-references keep meaning its own groups.
+struct SearchPattern {
+  std::u16string text;  // "(.*(?:" + query + ").*\?)(.*)\n", what the pattern is shown as
+  std::shared_ptr<const regex::ParsedPattern> tree;
+  int answerGroup = 2;  // the last group
+  // Whether the query cannot take a line feed: then a match lies within one line, from its start
+  // to its line feed, its question up to the line's last "?".
+  bool withinLine = false;
+  // Literal text that every line with a match holds, when withinLine: only the lines that hold
+  // it need the pattern run over them. Nothing when no such text is known.
+  std::optional<regex::Literal> lineLiteral;
+  // The query itself as literal units (each letter widened to the units the matcher takes for it
+  // with letter case ignored), when it is nothing but literal characters; the empty query is an
+  // empty literal. A line then matches exactly when the literal starts in it and ends at or
+  // before the line's last "?", and no pattern needs to run.
+  std::optional<regex::Literal> plainLiteral;
+};
+
+// Builds the search pattern for queryText; nullopt when the query is not a valid pattern.
+std::optional<SearchPattern> BuildSearchPattern(const Text& queryText);
+
+// The lines that hold a literal: where the search pattern's matches lie when its query cannot
+// take a line feed. Such a match starts at a line start (its .* takes whatever comes before the
+// query) and ends with the line's line feed, and every match holds the literal.
+class LinesHolding : public regex::MatchRegions {
+ public:
+  explicit LinesHolding(const regex::Literal& needle) : literal(needle) {}
+
+  std::optional<Region> Next(std::u16string_view subject, std::size_t from) const override;
+
+ private:
+  const regex::Literal& literal;
+};
+
+}  // namespace quivella
