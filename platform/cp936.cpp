@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -320,59 +319,10 @@ class DecodeTable {
   std::vector<Entry> pairs;
 };
 
-// Collects the UnitBlocks of a conversion, unit by unit.
-class BlockWriter {
- public:
-  explicit BlockWriter(std::vector<UnitBlock>* output) : blocks(output) {}
-
-  // Records a unit that starts at byte at and took two bytes or one.
-  void Unit(std::size_t at, bool twoBytes) {
-    if (inBlock == 0) {
-      current.firstByte = static_cast<std::uint32_t>(at);
-    }
-    current.twoByteUnits |= std::uint64_t{twoBytes} << inBlock;
-    if (++inBlock == kUnitsPerBlock) {
-      Flush();
-    }
-  }
-  // Records two units of two bytes each, the first at byte at; the block must have room for both.
-  void TwoPairs(std::size_t at) {
-    if (inBlock == 0) {
-      current.firstByte = static_cast<std::uint32_t>(at);
-    }
-    current.twoByteUnits |= std::uint64_t{3} << inBlock;
-    inBlock += 2;
-    if (inBlock == kUnitsPerBlock) {
-      Flush();
-    }
-  }
-  bool RoomForTwo() const { return inBlock + 2 <= kUnitsPerBlock; }
-  // Writes out a block that has units but is not full.
-  void Finish() {
-    if (inBlock != 0) {
-      Flush();
-    }
-  }
-
- private:
-  void Flush() {
-    if (blocks != nullptr) {
-      blocks->push_back(current);
-    }
-    current = UnitBlock();
-    inBlock = 0;
-  }
-
-  std::vector<UnitBlock>* blocks;
-  UnitBlock current;
-  std::size_t inBlock = 0;
-};
-
 // Decodes text (no NUL among it) through the table, appending the units to out. Returns false
 // when the text holds a sequence the table does not know (then out holds nothing useful). The
 // units go through a small buffer, so out's memory is written once, never cleared first.
-bool DecodeThroughTable(std::string_view text, std::u16string& out, bool& roundTrips,
-                        BlockWriter& blocks) {
+bool DecodeThroughTable(std::string_view text, std::u16string& out, bool& roundTrips) {
   const DecodeTable& table = DecodeTable::Get();
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
@@ -386,14 +336,12 @@ bool DecodeThroughTable(std::string_view text, std::u16string& out, bool& roundT
       const unsigned char byte = bytes[at];
       if (byte < 0x80) {  // ASCII stands for itself
         chunk[filled] = static_cast<char16_t>(byte);
-        blocks.Unit(at, false);
         ++at;
         continue;
       }
       // Chinese text is mostly two-byte characters in a row: take two at once, which halves
       // the chain of dependent steps.
-      if (at + 3 < size && IsLeadByte(byte) && IsLeadByte(bytes[at + 2]) && filled + 1 < kChunk &&
-          blocks.RoomForTwo()) {
+      if (at + 3 < size && IsLeadByte(byte) && IsLeadByte(bytes[at + 2]) && filled + 1 < kChunk) {
         const DecodeTable::Entry& first = table.Pair(byte, bytes[at + 1]);
         const DecodeTable::Entry& second = table.Pair(bytes[at + 2], bytes[at + 3]);
         if (first.kind == DecodeTable::kUnknown || second.kind == DecodeTable::kUnknown) {
@@ -403,7 +351,6 @@ bool DecodeThroughTable(std::string_view text, std::u16string& out, bool& roundT
                         (second.kind == DecodeTable::kRoundTrip);
         chunk[filled] = first.unit;
         chunk[++filled] = second.unit;
-        blocks.TwoPairs(at);
         at += 4;
         continue;
       }
@@ -417,12 +364,10 @@ bool DecodeThroughTable(std::string_view text, std::u16string& out, bool& roundT
       }
       allRoundTrip &= entry.kind == DecodeTable::kRoundTrip;
       chunk[filled] = entry.unit;
-      blocks.Unit(at, lead);
       at += lead ? 2u : 1u;
     }
     out.append(chunk, filled);
   }
-  blocks.Finish();
   roundTrips = allRoundTrip;
   return true;
 }
@@ -449,9 +394,8 @@ Text FromUtf16Composed(std::u16string_view units) {
   return Encode(UpToNul(view), kQuestionMark);
 }
 
-DecodedText DecodeWithBlocks(std::string_view text, bool withBlocks) {
+DecodedText ToUtf16TerminatedChecked(std::string_view text) {
   DecodedText decoded;
-  std::vector<UnitBlock>* blocks = withBlocks ? &decoded.blocks : nullptr;
   const std::string_view bytes = UpToNul(text);
   if (bytes.empty() || !IcuLength(bytes.size())) {
     decoded.roundTrips = bytes.empty();  // nothing converts back to nothing
@@ -470,19 +414,11 @@ DecodedText DecodeWithBlocks(std::string_view text, bool withBlocks) {
   }();
   if (asciiIsItself && bytes.size() <= UINT32_MAX) {
     ReserveLarge(decoded.units, bytes.size() + 1);  // a unit per byte at most, and the terminator
-    if (blocks != nullptr) {
-      ReserveLarge(*blocks, bytes.size() / kUnitsPerBlock + 1);
-    }
-    BlockWriter writer(blocks);
-    if (DecodeThroughTable(bytes, decoded.units, decoded.roundTrips, writer)) {
+    if (DecodeThroughTable(bytes, decoded.units, decoded.roundTrips)) {
       decoded.units.push_back(u'\0');
-      if (!decoded.roundTrips) {
-        decoded.blocks.clear();
-      }
       return decoded;
     }
     decoded.units.clear();
-    decoded.blocks.clear();
   }
   // The converter, and the conversion back, decide.
   decoded.units = ToUtf16Terminated(text);
@@ -490,29 +426,15 @@ DecodedText DecodeWithBlocks(std::string_view text, bool withBlocks) {
                                  decoded.units.empty() ? 0 : decoded.units.size() - 1);
   decoded.roundTrips = bytes.size() <= UINT32_MAX && FromUtf16WithQuestionMarks(body) == bytes;
   if (decoded.roundTrips) {
-    // Each unit came from one character, two bytes long when it starts with a lead byte.
-    BlockWriter writer(blocks);
+    // Each unit must have come from one character, two bytes long when it starts with a lead
+    // byte.
     std::size_t at = 0;
     for (std::size_t unit = 0; unit < body.size() && at < bytes.size(); ++unit) {
-      const bool twoBytes = IsLeadByte(static_cast<unsigned char>(bytes[at]));
-      writer.Unit(at, twoBytes);
-      at += twoBytes ? 2u : 1u;
+      at += IsLeadByte(static_cast<unsigned char>(bytes[at])) ? 2u : 1u;
     }
-    writer.Finish();
     decoded.roundTrips = at == bytes.size();
   }
-  if (!decoded.roundTrips) {
-    decoded.blocks.clear();
-  }
   return decoded;
-}
-
-std::size_t ByteOffsetOfUnit(const std::vector<UnitBlock>& blocks, std::size_t unit) {
-  const UnitBlock& block = blocks[unit / kUnitsPerBlock];
-  const std::size_t inBlock = unit % kUnitsPerBlock;
-  // Each unit before this one in the block took one byte, and one more if it took two.
-  const std::uint64_t before = block.twoByteUnits & ((std::uint64_t{1} << inBlock) - 1);
-  return block.firstByte + inBlock + static_cast<std::size_t>(std::popcount(before));
 }
 
 std::u16string Utf16FromLeBytes(std::string_view bytes) {

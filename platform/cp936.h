@@ -7,11 +7,9 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/text.h"
 
@@ -48,37 +46,19 @@ std::u16string ToUtf16Terminated(std::string_view text);
 // conversion of strings passed to the regular-expression component.
 std::u16string ToUtf16Unterminated(std::string_view text);
 
-// Where a run of 64 units of a conversion starts among the bytes it came from, and which of
-// them came from two bytes: with it the byte offset of any unit is a count of bits. Made by
-// DecodeWithBlocks and read by ByteOffsetOfUnit only: the search's unit-to-byte map holds them
-// without looking inside.
-struct UnitBlock {
-  std::uint32_t firstByte = 0;
-  std::uint64_t twoByteUnits = 0;  // bit k: unit k of the block came from two bytes
-};
-inline constexpr std::size_t kUnitsPerBlock = 64;
-
-// Returns where unit starts among the bytes blocks were made from; unit must be below the number
-// of units they cover.
-std::size_t ByteOffsetOfUnit(const std::vector<UnitBlock>& blocks, std::size_t unit);
-
-// What DecodeWithBlocks makes of a text.
+// What ToUtf16TerminatedChecked makes of a text.
 struct DecodedText {
   std::u16string units;  // as ToUtf16Terminated gives them, terminating unit included
   // Whether FromUtf16WithQuestionMarks of the units (without the terminating unit) gives back
   // exactly the bytes up to the first NUL: then every unit came from one character of one or
   // two bytes.
   bool roundTrips = false;
-  // When roundTrips and they were asked for, a UnitBlock for every 64 units, the last one
-  // perhaps shorter; otherwise empty.
-  std::vector<UnitBlock> blocks;
 };
 
-// Converts text as ToUtf16Terminated does, telling whether the conversion round-trips and, with
-// withBlocks, where each unit's bytes are. A text of well-formed characters is read through a
-// table taken from the converter once, which is several times faster than the converter itself;
-// anything else goes through it.
-DecodedText DecodeWithBlocks(std::string_view text, bool withBlocks = true);
+// Converts text as ToUtf16Terminated does, telling whether the conversion round-trips. A text of
+// well-formed characters is read through a table taken from the converter once, which is
+// several times faster than the converter itself; anything else goes through it.
+DecodedText ToUtf16TerminatedChecked(std::string_view text);
 
 // Converts UTF-16 units to code page 936, composing a base character and a following
 // non-spacing mark into its precomposed form first, with "?" for a character that has no code

@@ -9,7 +9,7 @@ namespace quivella {
 
 std::shared_ptr<ConvertedText> ConvertedText::Make(std::string_view bytes) {
   auto text = std::make_shared<ConvertedText>();
-  DecodedText decoded = DecodeWithBlocks(bytes, /*withBlocks=*/false);
+  DecodedText decoded = ToUtf16TerminatedChecked(bytes);
   text->units = std::move(decoded.units);
   text->exact = decoded.roundTrips;
   return text;

@@ -145,36 +145,14 @@ std::string Hex(std::string_view bytes) {
 }
 
 // The table-driven conversion agrees with the converter unit for unit, and says it round-trips
-// exactly when the standard conversion gives the bytes back; unit starts are where they are.
-TEST(Cp936, MappedConversionAgreesWithTheConverter) {
+// exactly when the standard conversion gives the bytes back.
+TEST(Cp936, CheckedConversionAgreesWithTheConverter) {
   auto check = [](const std::string& text, const char* name) {
-    const auto [units, roundTrips, blocks] = DecodeWithBlocks(text);
+    const auto [units, roundTrips] = ToUtf16TerminatedChecked(text);
     ASSERT_EQ(units, ToUtf16Terminated(text)) << name;
     const std::string_view bytes = std::string_view(text).substr(0, text.find('\0'));
     const std::u16string_view body(units.data(), units.empty() ? 0 : units.size() - 1);
     ASSERT_EQ(roundTrips, FromUtf16WithQuestionMarks(body) == bytes) << name << ": " << Hex(text);
-    if (!roundTrips) {
-      EXPECT_TRUE(blocks.empty()) << name;
-      return;
-    }
-    ASSERT_EQ(blocks.size(), (body.size() + kUnitsPerBlock - 1) / kUnitsPerBlock) << name;
-    // Each block's units are the conversion of the bytes from its first byte to the next
-    // block's, and its bits say which of them took two bytes.
-    for (std::size_t k = 0; k < blocks.size(); ++k) {
-      const std::size_t from = blocks[k].firstByte;
-      const std::size_t to = k + 1 < blocks.size() ? blocks[k + 1].firstByte : bytes.size();
-      ASSERT_LE(from, to) << name;
-      const std::u16string_view block = body.substr(kUnitsPerBlock * k, kUnitsPerBlock);
-      ASSERT_EQ(ToUtf16Unterminated(bytes.substr(from, to - from)), block) << name;
-      std::size_t at = from;
-      for (std::size_t u = 0; u < block.size(); ++u) {
-        const bool twoBytes = (blocks[k].twoByteUnits >> u & 1) != 0;
-        ASSERT_EQ(ToUtf16Unterminated(bytes.substr(at, twoBytes ? 2 : 1)), block.substr(u, 1))
-            << name << " unit " << kUnitsPerBlock * k + u;
-        at += twoBytes ? 2 : 1;
-      }
-      ASSERT_EQ(at, to) << name;
-    }
   };
   // Every byte alone, and every lead byte with every byte after it, in one text each.
   std::string singles;

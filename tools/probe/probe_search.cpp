@@ -102,7 +102,7 @@ class Utf8Writer {
     if (pending_.empty()) {
       return;
     }
-    const std::u16string units = DecodeWithBlocks(pending_, /*withBlocks=*/false).units;
+    const std::u16string units = ToUtf16TerminatedChecked(pending_).units;
     // The last unit is the terminator.
     const QByteArray utf8 = QString(reinterpret_cast<const QChar*>(units.data()),
                                     static_cast<qsizetype>(units.empty() ? 0 : units.size() - 1))
