@@ -106,7 +106,9 @@ void BM_WindowKeystroke(benchmark::State& state) {
   state.SetLabel((copies == 0 ? std::string("kjxs") : "kjxs_x" + std::to_string(copies)) + "/" +
                  kind.name);
   delete &window;
-  BankText = Text();  // as a selection does, the bank's memory goes with it
+  // As a selection does, the bank's memory goes with it. (Assigning an empty text would keep
+  // the buffer: a short string moved in is copied into the storage the target already has.)
+  Text().swap(BankText);
 }
 
 void Cases(benchmark::internal::Benchmark* b) {
