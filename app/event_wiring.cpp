@@ -103,13 +103,11 @@ void OnQueryChanged() {
   const Text query = FromUtf16WithPrivateUse(
       std::u16string_view(reinterpret_cast<const char16_t*>(typed.utf16()),
                           static_cast<std::size_t>(typed.size())));
-  std::optional<SearchResult> result = RunQuerySearch(*Matcher, BankText, query, BankSearchContext());
-  if (!result) {
-    window.ResultList().DeleteAllRows();  // an invalid query: the label keeps its text
-    return;
+  // An invalid query leaves the list empty and the label with its text.
+  if (const std::optional<Text> count =
+          RunQuerySearch(*Matcher, BankText, query, window.ResultList(), BankSearchContext())) {
+    window.SetCountCaption(QString::fromStdU16String(ToUtf16Unterminated(*count)));
   }
-  window.ResultList().ShowRows(std::move(result->rows));
-  window.SetCountCaption(QString::fromStdU16String(ToUtf16Unterminated(result->label)));
 }
 
 void ForgetRecentSearches() { RecentSearches = SearchMemory(); }
