@@ -1,7 +1,8 @@
 // The query search: the typed text is read as a pattern of its own and set into the search
-// pattern as a syntax tree. A query of literal characters alone is settled from the bank's lines
-// without running the pattern; any other runs the pattern over the bank text (only over the lines
-// that hold its literal, when it has one). Every match whose question is new becomes a row.
+// pattern as a syntax tree. A query whose line rule is known (literal characters, classes and
+// "." in pieces apart by any run) is settled from the bank's lines without running the pattern;
+// any other runs the pattern over the bank text (only over the lines that hold its literal, when
+// it has one). Every match whose question is new becomes a row.
 #include "search/query_search.h"
 
 #include <algorithm>
@@ -21,22 +22,23 @@ namespace {
 
 constexpr std::string_view kRowsSuffix = " \xCC\xF5";  // " 条"
 
-// Collects the lines where the literal starts and ends at or before the line's last "?": the
-// lines the search pattern of a query of literal characters matches, one match each, in order
-// (what comes before the literal and between it and the "?" is any text without a line feed, and
-// so is the answer). Returns the number of matches, or nullopt where running the pattern would
-// have failed: a subject or a list of matches over the engine's limits. addLine(number, line)
-// takes each.
+// Collects the lines the search pattern matches, one match each, in order, where the query's
+// line rule tells them without running the pattern. With a literal, the lines are those where it
+// starts and ends at or before the line's last "?" (what comes before the literal and between it
+// and the "?" is any text without a line feed, and so is the answer). Otherwise the lines that
+// hold the anchor, a literal every matching line holds, or every line without one, are tested by
+// the rule. Returns the number of matches, or nullopt where running the pattern would have
+// failed: a subject or a list of matches over the engine's limits. addLine(number, line) takes
+// each.
 template <typename AddLine>
-std::optional<std::uint32_t> CollectLiteralLines(const BankIndex& index,
-                                                 const regex::Literal& literal, int answerGroup,
-                                                 AddLine addLine) {
+std::optional<std::uint32_t> CollectRuleLines(const BankIndex& index, const SearchPattern& pattern,
+                                              AddLine addLine) {
   const std::u16string_view units = index.Bank().Units();
   if (units.size() > regex::kMaxSubjectLength) {
     return std::nullopt;
   }
   const std::size_t maxMatches =
-      regex::kMaxMatchOffsets / (2 * static_cast<std::size_t>(answerGroup + 1));
+      regex::kMaxMatchOffsets / (2 * static_cast<std::size_t>(pattern.answerGroup + 1));
   std::uint32_t matches = 0;
   const auto add = [&](std::size_t line) {
     if (matches == maxMatches) {
@@ -45,25 +47,37 @@ std::optional<std::uint32_t> CollectLiteralLines(const BankIndex& index,
     addLine(++matches, static_cast<std::uint32_t>(line));
     return true;
   };
-  if (literal.positions.empty()) {
+  const LineRule& rule = *pattern.lineRule;
+  const auto matchesRule = [&](std::size_t line, std::uint32_t mark) {
+    const std::size_t start = index.LineStart(line);
+    return rule.Matches(units.substr(start, mark - start), mark - start);
+  };
+  const regex::Literal* needle = pattern.plainLiteral ? &*pattern.plainLiteral
+                                 : pattern.lineLiteral ? &*pattern.lineLiteral
+                                                       : nullptr;
+  if (needle == nullptr || needle->positions.empty()) {
     for (std::size_t line = 0; line < index.LineCount(); ++line) {
-      if (index.LastMark(line) != BankIndex::kNoMark && !add(line)) {
+      const std::uint32_t mark = index.LastMark(line);
+      if (mark != BankIndex::kNoMark && (pattern.plainLiteral || matchesRule(line, mark)) &&
+          !add(line)) {
         return std::nullopt;
       }
     }
     return matches;
   }
-  const std::size_t length = literal.positions.size();
+  const std::size_t length = needle->positions.size();
   std::size_t line = 0;
-  for (std::size_t at = regex::FindLiteral(units, literal, 0); at != std::u16string_view::npos;
-       at = regex::FindLiteral(units, literal, index.LineStart(line + 1))) {
+  for (std::size_t at = regex::FindLiteral(units, *needle, 0); at != std::u16string_view::npos;
+       at = regex::FindLiteral(units, *needle, index.LineStart(line + 1))) {
     line = index.LineAt(at, line);
     if (line >= index.LineCount()) {
       break;  // after the last line feed
     }
-    // The first place in a line is the one that leaves the most room before its "?".
+    // The first place in a line is the one that leaves the most room before its "?"; a line
+    // whose first one ends after it holds no match.
     const std::uint32_t mark = index.LastMark(line);
-    if (mark != BankIndex::kNoMark && at + length <= mark && !add(line)) {
+    if (mark != BankIndex::kNoMark && at + length <= mark &&
+        (pattern.plainLiteral || matchesRule(line, mark)) && !add(line)) {
       return std::nullopt;
     }
   }
@@ -126,21 +140,20 @@ std::optional<SearchResult> RunQuerySearch(RegexObject& matcher, const Text& ban
   }
   SearchResult result;
   std::unique_ptr<RowCollector> rows;
-  if (pattern->plainLiteral && context.literalWithoutPattern) {
+  if (pattern->lineRule && context.literalWithoutPattern) {
     matcher.UseSubject(bankText, context.bankVersion);
     std::shared_ptr<const BankIndex> index = matcher.SubjectIndex(context.questionIndex);
     std::optional<std::uint32_t> matches;
     if (context.questionIndex) {
       rows = std::make_unique<RowCollector>(index, /*byText=*/false);
-      matches = CollectLiteralLines(*index, *pattern->plainLiteral, pattern->answerGroup,
-                                    [&](std::uint32_t number, std::uint32_t line) {
-                                      rows->AddLine(number, line);
-                                    });
+      matches = CollectRuleLines(*index, *pattern, [&](std::uint32_t number, std::uint32_t line) {
+        rows->AddLine(number, line);
+      });
     } else {
       // The lines first: whether numbering the bank's questions pays depends on how many.
       std::vector<std::uint32_t> lines;
-      matches = CollectLiteralLines(*index, *pattern->plainLiteral, pattern->answerGroup,
-                                    [&](std::uint32_t, std::uint32_t line) { lines.push_back(line); });
+      matches = CollectRuleLines(*index, *pattern,
+                                 [&](std::uint32_t, std::uint32_t line) { lines.push_back(line); });
       const bool many = ManyLines(*index, lines.size());
       index = matcher.SubjectIndex(many);
       rows = std::make_unique<RowCollector>(index, /*byText=*/!many);

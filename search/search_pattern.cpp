@@ -63,39 +63,6 @@ void AppendAsGroup(regex::Node query, std::vector<regex::Node>& sequence) {
   }
 }
 
-// Returns the query as literal units, widened as the matcher widens them with letter case
-// ignored, when it is nothing but literal characters; nothing otherwise.
-std::optional<regex::Literal> PlainLiteral(const regex::Node& query) {
-  regex::Literal literal;
-  const auto add = [&literal](const regex::Node& node) {
-    if (node.kind != regex::NodeKind::kLiteral) {
-      return false;
-    }
-    // A letter whose case lookup failed is not settled here: the pattern's run takes it.
-    std::optional<regex::UnitClass> units = regex::MatchingUnits(node.unit, /*ignoreCase=*/true);
-    if (!units) {
-      return false;
-    }
-    literal.positions.push_back(std::move(*units));
-    return true;
-  };
-  switch (query.kind) {
-    case regex::NodeKind::kEmpty:
-      return literal;
-    case regex::NodeKind::kLiteral:
-      return add(query) ? std::optional(literal) : std::nullopt;
-    case regex::NodeKind::kConcat:
-      for (const regex::Node& item : query.children) {
-        if (!add(item)) {
-          return std::nullopt;
-        }
-      }
-      return literal;
-    default:
-      return std::nullopt;
-  }
-}
-
 }  // namespace
 
 std::optional<SearchPattern> BuildSearchPattern(const Text& queryText) {
@@ -109,7 +76,12 @@ std::optional<SearchPattern> BuildSearchPattern(const Text& queryText) {
   pattern.withinLine = !regex::CanMatchLineFeed(parsed.pattern->root);
   if (pattern.withinLine) {
     pattern.lineLiteral = regex::RequiredLiteral(parsed.pattern->root, /*ignoreCase=*/true);
-    pattern.plainLiteral = PlainLiteral(parsed.pattern->root);
+    if (!parsed.pattern->hasBackReference) {
+      pattern.lineRule = LineRule::Of(parsed.pattern->root);
+    }
+    if (pattern.lineRule) {
+      pattern.plainLiteral = pattern.lineRule->AsLiteral();
+    }
   }
   regex::ShiftGroups(parsed.pattern->root, 1);  // behind the question group
 

@@ -12,6 +12,7 @@
 #include "regex/regex_literal.h"
 #include "regex/regex_matcher.h"
 #include "regex/regex_syntax.h"
+#include "search/line_rule.h"
 
 namespace quivella {
 
@@ -34,10 +35,12 @@ struct SearchPattern {
   // Literal text that every line with a match holds, when withinLine: only the lines that hold
   // it need the pattern run over them. Nothing when no such text is known.
   std::optional<regex::Literal> lineLiteral;
-  // The query itself as literal units (each letter widened to the units the matcher takes for it
-  // with letter case ignored), when it is nothing but literal characters; the empty query is an
-  // empty literal. A line then matches exactly when the literal starts in it and ends at or
-  // before the line's last "?", and no pattern needs to run.
+  // What a line must hold for the pattern to match it, when withinLine and that can be told
+  // without running the pattern (LineRule); the empty query asks only for a "?".
+  std::optional<LineRule> lineRule;
+  // The line rule as literal units, when it is one run of them (a query of literal characters,
+  // each letter widened to the units the matcher takes for it with letter case ignored): a line
+  // then matches exactly when the literal starts in it and ends at or before its last "?".
   std::optional<regex::Literal> plainLiteral;
 };
 

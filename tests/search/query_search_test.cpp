@@ -116,6 +116,34 @@ TEST(QuerySearch, PlainQueriesEmitTheSplicedPattern) {
   }
 }
 
+// Which queries are settled from the lines and which run their pattern: a query whose place
+// counts vary inside it, or that asserts, refers back or may take a line feed, runs the pattern.
+TEST(QuerySearch, LineRuleTakesOnlyItsShapes) {
+  struct Case {
+    const char* query;
+    int pieces;  // -1: the pattern runs
+    bool literal;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"", 0, true},            {"ab", 1, true},        {"a?b+", 1, true},
+           {"(a|b)c", 1, true},      {"a.*b.+c", 3, false},  {"[0-9]+.*x", 2, false},
+           {"x{2}", 1, true},        {"x{2,}", 1, true},     {"y(?:x){2}y", 1, true},
+           {"a.b", 1, false},        {"a[^\\nb]c", 1, false}, {".*", 0, true},
+           {"a.{1,3}b", -1, false},  {"a(bc|d)", -1, false}, {"a\\bb", -1, false},
+           {"(a)\\1", -1, false},    {"a(?=b)", -1, false},  {"^a", -1, false},
+           {"a$", -1, false},        {"a\\D?b", -1, false},  {"[^a]", -1, false},
+           {"a\\sb", -1, false},     {"ax*b", -1, false},    {"[\\u0000-\\u00ff]", -1, false},
+           {"a{65}", -1, false}}) {
+    const std::optional<SearchPattern> built = BuildSearchPattern(c.query);
+    ASSERT_TRUE(built) << c.query;
+    ASSERT_EQ(built->lineRule.has_value(), c.pieces >= 0) << c.query;
+    if (built->lineRule) {
+      EXPECT_EQ(static_cast<int>(built->lineRule->Pieces().size()), c.pieces) << c.query;
+      EXPECT_EQ(built->plainLiteral.has_value(), c.literal) << c.query;
+    }
+  }
+}
+
 TEST(QuerySearch, InvalidPatternsLeaveTheListEmpty) {
   RegexObject matcher;
   ResultListModel list;

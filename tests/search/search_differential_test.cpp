@@ -63,6 +63,7 @@ TEST(SearchDifferential, LinesWithTheLiteralAgreeWithTheWholeText) {
     ResultListModel whole;
     SearchContext everything;
     everything.skipLinesWithoutLiteral = false;
+    everything.literalWithoutPattern = false;
     for (int i = 0; i < kQueries; ++i) {
       const Text query = FromUtf16WithPrivateUse(generator.Next(/*withBackReferences=*/true));
       const std::optional<Text> a = RunQuerySearch(matcher, bank.bytes, query, skipping);
@@ -73,25 +74,31 @@ TEST(SearchDifferential, LinesWithTheLiteralAgreeWithTheWholeText) {
   }
 }
 
-// A query of literal characters alone is settled from the lines without running the pattern:
-// it lists what the pattern's run lists, on generated literal queries and on fixed ones whose
-// letters fold to other units (Greek, Cyrillic, full-width Latin) over a bank that holds them.
-TEST(SearchDifferential, LiteralQueriesWithoutThePatternAgreeWithIt) {
+// A query whose line rule is known is settled from the lines without running the pattern: it
+// lists what the pattern's run lists, on generated queries of literal characters and of the
+// rule's other shapes, and on fixed ones whose letters fold to other units (Greek, Cyrillic,
+// full-width Latin, the Kelvin sign and the long s) over a bank that holds them.
+TEST(SearchDifferential, QueriesSettledByTheirLinesAgreeWithThePattern) {
   std::vector<Bank> banks = Banks();
   banks.push_back({"repeated questions", RepeatedQuestionsBank(ReadBank("sjqy.txt"), 6)});
   banks.push_back({"letters that fold",
                    FromUtf16WithPrivateUse(u"x\r\n\u0391\u03b2\u0393?a\r\n\u0436\u0416?b\r\n"
-                                      u"\uff21\uff42?c\r\nAb?Ab?d\r\n?e\r\n\u0416\u0436?f")});
+                                      u"\uff21\uff42?c\r\nAb?Ab?d\r\n?e\r\n\u0416\u0436?f\r\n"
+                                      u"\u212a\u017f1?g\r\nks2?h\r\nK\u212a?k?i\r\n12?3\r\n")});
   const std::vector<std::u16string> fixed = {
       u"", u"\u03b1\u0392", u"\u0416\u0436", u"\uff41\uff22", u"ab", u"\\?",
-      u"\\?a", u"b\\?", u"\\x41", u"\\u0416", u"-", u",", u"\\.", u"0", u"9"};
+      u"\\?a", u"b\\?", u"\\x41", u"\\u0416", u"-", u",", u"\\.", u"0", u"9",
+      u"[k]", u"[a-z]s", u"[^\\nk]", u"\\w\\d", u"k.*\\?", u"K.+?", u"\\d+\\?", u".{2}",
+      u".*", u"a*", u"(?:k){2}", u"(k|s)", u"\\S\\S\\S\\S"};
   std::uint64_t version = 0;
   for (const Bank& bank : banks) {
     ASSERT_FALSE(bank.bytes.empty()) << bank.name;
-    LiteralQueryGenerator generator(bank.bytes, 17);
+    LiteralQueryGenerator literals(bank.bytes, 17);
+    RuleQueryGenerator shapes(bank.bytes, 23);
     std::vector<std::u16string> queries = fixed;
     for (int i = 0; i < kQueries; ++i) {
-      queries.push_back(generator.Next());
+      queries.push_back(literals.Next());
+      queries.push_back(shapes.Next());
     }
     RegexObject matcher;
     const SearchContext settledContext{++version, nullptr};
@@ -100,7 +107,7 @@ TEST(SearchDifferential, LiteralQueriesWithoutThePatternAgreeWithIt) {
     for (const std::u16string& typed : queries) {
       const Text query = FromUtf16WithPrivateUse(typed);
       const std::optional<SearchPattern> pattern = BuildSearchPattern(query);
-      ASSERT_TRUE(pattern && pattern->plainLiteral) << bank.name << " query=" << query;
+      ASSERT_TRUE(pattern && pattern->lineRule) << bank.name << " query=" << query;
       const std::optional<SearchResult> a = RunQuerySearch(matcher, bank.bytes, query, settledContext);
       const std::optional<SearchResult> b = RunQuerySearch(matcher, bank.bytes, query, byPattern);
       ASSERT_TRUE(a && b) << bank.name << " query=" << query;

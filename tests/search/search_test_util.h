@@ -199,4 +199,76 @@ class LiteralQueryGenerator {
   std::mt19937 rng;
 };
 
+// Writes queries of the shapes a line rule settles without the pattern: runs of literal
+// characters (from LiteralQueryGenerator) and one-unit classes, alternatives and "." joined by
+// nothing, by runs of any units (.*, .+, [^\n]*, .{2,}) or by fixed counts, with repeats of
+// any count at either end.
+class RuleQueryGenerator {
+ public:
+  RuleQueryGenerator(const Text& bank, std::uint32_t seed)
+      : literals(bank, seed), units(ToUtf16Unterminated(bank)), rng(seed) {}
+
+  std::u16string Next() {
+    static constexpr std::u16string_view kJoiners[] = {
+        u"", u".*", u".+", u".*?", u"[^\\n]*", u".{2,}", u".", u"..", u".{2}", u"\\d", u"\\w",
+        u"\\S"};
+    static constexpr std::u16string_view kEnds[] = {u"+", u"*", u"?", u"{1,3}", u"{2}", u"+?"};
+    std::u16string query;
+    if (Below(3) == 0) {
+      query += Atom() + std::u16string(kEnds[Below(std::size(kEnds))]);
+    }
+    const int pieces = 1 + Below(3);
+    for (int i = 0; i < pieces; ++i) {
+      if (i > 0) {
+        query += kJoiners[Below(std::size(kJoiners))];
+      }
+      query += Below(2) == 0 ? literals.Next() : Atom();
+    }
+    if (Below(3) == 0) {
+      query += Atom() + std::u16string(kEnds[Below(std::size(kEnds))]);
+    }
+    return query;
+  }
+
+ private:
+  int Below(std::size_t n) {
+    return std::uniform_int_distribution<int>(0, static_cast<int>(n) - 1)(rng);
+  }
+
+  // Returns a unit of the bank that is not a line end, a "?" or a character the dialect gives a
+  // meaning to, as it stands or with its case changed.
+  char16_t Unit() {
+    for (;;) {
+      char16_t unit = units[static_cast<std::size_t>(Below(units.size()))];
+      if (unit < 0x80 && std::u16string_view(u"\r\n?\\^$.|*+()[]{}-").find(unit) !=
+                             std::u16string_view::npos) {
+        continue;
+      }
+      if ((unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z')) {
+        unit = Below(2) == 0 ? unit : static_cast<char16_t>(unit ^ 0x20);
+      }
+      return unit;
+    }
+  }
+
+  // Returns one place: a unit, a class of units of the bank (or a range of letters or digits),
+  // a negated class without the line feed, an alternative of single units, "." or \d.
+  std::u16string Atom() {
+    switch (Below(8)) {
+      case 0: return {Unit()};
+      case 1: return u"[" + std::u16string{Unit(), Unit()} + u"]";
+      case 2: return Below(2) == 0 ? u"[a-f]" : u"[0-5K]";
+      case 3: return u"[^\\n" + std::u16string{Unit()} + u"]";
+      case 4: return u"(" + std::u16string{Unit()} + u"|" + std::u16string{Unit()} + u")";
+      case 5: return u".";
+      case 6: return u"\\d";
+      default: return u"(?:" + std::u16string{Unit()} + u")";
+    }
+  }
+
+  LiteralQueryGenerator literals;
+  std::u16string units;
+  std::mt19937 rng;
+};
+
 }  // namespace quivella

@@ -1,0 +1,280 @@
+// The line rule of a query: its pieces from the syntax tree, and the scan of a line.
+#include "search/line_rule.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace quivella {
+namespace {
+
+using regex::Node;
+using regex::NodeKind;
+using Place = LineRule::Place;
+using Piece = LineRule::Piece;
+
+// The most places a rule holds; a longer query runs its pattern. It bounds the scan of a line to
+// this many comparisons per unit.
+constexpr std::size_t kMaxPlaces = 64;
+// The most units of a class whose case the matcher widens that a place lists; each is asked of
+// the matcher once per thread.
+constexpr std::size_t kMaxClassUnits = 64;
+
+// Returns the items of a sequence: node itself, or its children one after another when it is a
+// sequence or a group, those flattened in turn. Empty nodes drop out.
+void Flatten(const Node& node, std::vector<const Node*>& items) {
+  switch (node.kind) {
+    case NodeKind::kEmpty:
+      return;
+    case NodeKind::kConcat:
+      for (const Node& child : node.children) {
+        Flatten(child, items);
+      }
+      return;
+    case NodeKind::kGroup:
+    case NodeKind::kCapture:
+      Flatten(node.children.front(), items);
+      return;
+    default:
+      items.push_back(&node);
+      return;
+  }
+}
+
+// Returns the place of a class.
+std::optional<Place> ClassPlace(const Node& node) {
+  Place place;
+  if (!node.foldCase) {
+    place.kind = Place::Kind::kSet;  // closed under case folding: taken as it stands
+    place.set = node.set;
+    place.negated = node.negated;
+    return place;
+  }
+  std::size_t count = 0;
+  for (const auto& [first, last] : node.set.Ranges()) {
+    count += static_cast<std::size_t>(last - first) + 1;
+  }
+  if (count > kMaxClassUnits) {
+    return std::nullopt;
+  }
+  // With letter case ignored a class takes every unit that one of its members matches.
+  regex::UnitClass units;
+  for (const auto& [first, last] : node.set.Ranges()) {
+    for (char32_t unit = first; unit <= last; ++unit) {
+      std::optional<regex::UnitClass> matching =
+          regex::MatchingUnits(static_cast<char16_t>(unit), /*ignoreCase=*/true);
+      if (!matching) {
+        return std::nullopt;
+      }
+      units.insert(units.end(), matching->begin(), matching->end());
+    }
+  }
+  std::sort(units.begin(), units.end());
+  units.erase(std::unique(units.begin(), units.end()), units.end());
+  if (!node.negated) {
+    place.units = std::move(units);
+    return place;
+  }
+  place.kind = Place::Kind::kSet;
+  place.negated = true;
+  for (const char16_t unit : units) {
+    place.set.Add(unit);
+  }
+  if (place.set.Ranges().size() == 1 && place.set.Ranges().front() == regex::CharSet::Range{u'\n', u'\n'}) {
+    place.kind = Place::Kind::kAny;  // [^\n]
+  }
+  return place;
+}
+
+// Appends the places of node, which matches a fixed number of units, to piece; false when node
+// is not of that shape or the piece grows past kMaxPlaces.
+bool AppendFixed(const Node& node, Piece& piece) {
+  switch (node.kind) {
+    case NodeKind::kEmpty:
+      return true;
+    case NodeKind::kLiteral: {
+      std::optional<regex::UnitClass> units = regex::MatchingUnits(node.unit, /*ignoreCase=*/true);
+      if (!units) {
+        return false;  // a letter whose other cases are not known: the pattern's run decides
+      }
+      piece.push_back(Place{Place::Kind::kUnits, std::move(*units), {}, false});
+      break;
+    }
+    case NodeKind::kAnyButNewline:
+      piece.push_back(Place{Place::Kind::kAny, {}, {}, false});
+      break;
+    case NodeKind::kSet: {
+      std::optional<Place> place = ClassPlace(node);
+      if (!place) {
+        return false;
+      }
+      piece.push_back(std::move(*place));
+      break;
+    }
+    case NodeKind::kGroup:
+    case NodeKind::kCapture:
+      return AppendFixed(node.children.front(), piece);
+    case NodeKind::kConcat:
+      return std::all_of(node.children.begin(), node.children.end(),
+                         [&piece](const Node& child) { return AppendFixed(child, piece); });
+    case NodeKind::kAlternation: {
+      // Alternatives of one listed place each are one place that lists them all.
+      Place merged;
+      for (const Node& child : node.children) {
+        Piece one;
+        if (!AppendFixed(child, one) || one.size() != 1 || one.front().kind != Place::Kind::kUnits) {
+          return false;
+        }
+        merged.units.insert(merged.units.end(), one.front().units.begin(), one.front().units.end());
+      }
+      std::sort(merged.units.begin(), merged.units.end());
+      merged.units.erase(std::unique(merged.units.begin(), merged.units.end()), merged.units.end());
+      piece.push_back(std::move(merged));
+      break;
+    }
+    case NodeKind::kRepeat: {
+      if (node.min != node.max) {
+        return false;
+      }
+      const std::size_t before = piece.size();
+      if (node.min == 0 || !AppendFixed(node.children.front(), piece)) {
+        return node.min == 0;
+      }
+      // Every iteration appends the same places as the first.
+      const std::size_t width = piece.size() - before;
+      if (width == 0) {
+        return true;
+      }
+      if (before + width * static_cast<std::size_t>(node.min) > kMaxPlaces) {
+        return false;
+      }
+      for (int i = 1; i < node.min; ++i) {
+        piece.insert(piece.end(), piece.begin() + static_cast<std::ptrdiff_t>(before),
+                     piece.begin() + static_cast<std::ptrdiff_t>(before + width));
+      }
+      break;
+    }
+    default:
+      return false;  // assertions and back-references
+  }
+  return piece.size() <= kMaxPlaces;
+}
+
+// Appends count copies of the places of node to piece.
+bool AppendRepeated(const Node& node, int count, Piece& piece) {
+  Node fixed;
+  fixed.kind = NodeKind::kRepeat;
+  fixed.min = count;
+  fixed.max = count;
+  fixed.children.push_back(node);
+  return AppendFixed(fixed, piece);
+}
+
+// Tells whether node is any unit but a line feed.
+bool IsAny(const Node& node) {
+  Piece piece;
+  return AppendFixed(node, piece) && piece.size() == 1 && piece.front().kind == Place::Kind::kAny;
+}
+
+}  // namespace
+
+std::optional<LineRule> LineRule::Of(const Node& query) {
+  std::vector<const Node*> items;
+  Flatten(query, items);
+  // A repeat that may match nothing, at either end, asks nothing of the line.
+  const auto optional = [](const Node* item) { return item->kind == NodeKind::kRepeat && item->min == 0; };
+  std::size_t begin = 0;
+  std::size_t end = items.size();
+  while (begin < end && optional(items[begin])) {
+    ++begin;
+  }
+  while (end > begin && optional(items[end - 1])) {
+    --end;
+  }
+  LineRule rule;
+  Piece piece;
+  std::size_t places = 0;
+  for (std::size_t i = begin; i < end; ++i) {
+    const Node& item = *items[i];
+    if (item.kind == NodeKind::kRepeat && item.min != item.max) {
+      const Node& atom = item.children.front();
+      if (i == begin || i + 1 == end) {
+        // At an end of the query a repeat asks what its shortest form asks.
+        if (!AppendRepeated(atom, item.min, piece)) {
+          return std::nullopt;
+        }
+      } else if (item.max == regex::kUnbounded && IsAny(atom)) {
+        // Any run of units: the next piece stands anywhere after this one.
+        if (!AppendRepeated(atom, item.min, piece)) {
+          return std::nullopt;
+        }
+        if (!piece.empty()) {
+          places += piece.size();
+          rule.pieces.push_back(std::move(piece));
+          piece.clear();
+        }
+      } else {
+        return std::nullopt;
+      }
+    } else if (!AppendFixed(item, piece)) {
+      return std::nullopt;
+    }
+    if (places + piece.size() > kMaxPlaces) {
+      return std::nullopt;
+    }
+  }
+  if (!piece.empty()) {
+    rule.pieces.push_back(std::move(piece));
+  }
+  return rule;
+}
+
+std::optional<regex::Literal> LineRule::AsLiteral() const {
+  if (pieces.size() > 1) {
+    return std::nullopt;
+  }
+  regex::Literal literal;
+  if (pieces.empty()) {
+    return literal;
+  }
+  for (const Place& place : pieces.front()) {
+    if (place.kind != Place::Kind::kUnits || place.units.size() > kMaxListedUnits) {
+      return std::nullopt;
+    }
+    literal.positions.push_back(place.units);
+  }
+  return literal;
+}
+
+bool LineRule::Matches(std::u16string_view line, std::size_t mark) const {
+  // Every piece must end at or before the "?": only the units before it are looked at. The
+  // first place a piece stands leaves the most room for the pieces after it.
+  const std::u16string_view question = line.substr(0, std::min(mark, line.size()));
+  std::size_t from = 0;
+  for (const Piece& piece : pieces) {
+    if (question.size() < piece.size()) {
+      return false;
+    }
+    const std::size_t last = question.size() - piece.size();
+    const Place& head = piece.front();
+    std::size_t at = from;
+    for (; at <= last; ++at) {
+      if (!head.Holds(question[at])) {
+        continue;
+      }
+      std::size_t k = 1;
+      while (k < piece.size() && piece[k].Holds(question[at + k])) {
+        ++k;
+      }
+      if (k == piece.size()) {
+        break;
+      }
+    }
+    if (at > last) {
+      return false;
+    }
+    from = at + piece.size();
+  }
+  return true;
+}
+
+}  // namespace quivella

@@ -1,0 +1,76 @@
+// What a line must hold for a query's search pattern to match it, for the queries where that can
+// be told without running the pattern.
+//
+// The search pattern matches a line exactly when the query has a match in the line that ends at
+// or before the line's last "?" (its .* parts take whatever comes before and after, and cannot
+// cross a line feed). Only whether such a match exists matters, not where it lies: a line's row
+// is the line itself. For a query made of pieces of fixed length, one after another or apart by
+// any run of units (.* and the like), that is a plain scan of the line: each piece where it
+// first stands after the one before, the last ending at or before the "?". A repeat at either
+// end of the query counts as its shortest form, since a match of the longer ones holds it within
+// the same stretch: "是谁?" asks what "是" asks, "\d+年" what "\d年" asks.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "regex/regex_literal.h"
+#include "regex/regex_syntax.h"
+
+namespace quivella {
+
+class LineRule {
+ public:
+  // The units one place of a piece takes: a few units listed, any unit but a line feed, or the
+  // members (or, negated, the non-members) of a class whose case the matcher never widens.
+  struct Place {
+    enum class Kind : std::uint8_t { kUnits, kAny, kSet };
+    Kind kind = Kind::kUnits;
+    regex::UnitClass units;  // kUnits: ascending
+    regex::CharSet set;      // kSet
+    bool negated = false;    // kSet
+
+    bool Holds(char16_t unit) const {
+      switch (kind) {
+        case Kind::kUnits:
+          // A place lists one to a few units as a rule; a class of letters a few dozen.
+          return std::find(units.begin(), units.end(), unit) != units.end();
+        case Kind::kAny:
+          return unit != u'\n';
+        case Kind::kSet:
+          return set.Contains(unit) != negated;
+      }
+      return false;
+    }
+  };
+  using Piece = std::vector<Place>;
+
+  // Returns the rule of query, a syntax tree that cannot take a line feed, parsed with letter
+  // case ignored; nullopt when the query is not of that shape (assertions, back-references,
+  // alternatives of more than one unit, repeats of a varying count inside it, wide classes with
+  // letters) and only the pattern's run can tell its lines.
+  static std::optional<LineRule> Of(const regex::Node& query);
+
+  // The pieces, in order; none is empty. No pieces: every line with a "?" matches.
+  const std::vector<Piece>& Pieces() const { return pieces; }
+
+  // Returns the rule as one literal, when it is a single piece of listed units of at most
+  // kMaxListedUnits each: then a line matches exactly when the literal starts in it and ends at
+  // or before its last "?", and the literal search finds those places fastest.
+  std::optional<regex::Literal> AsLiteral() const;
+
+  // Tells whether line (its units without the line feed) matches, its last "?" at mark.
+  bool Matches(std::u16string_view line, std::size_t mark) const;
+
+ private:
+  // The widest position AsLiteral hands to the literal search.
+  static constexpr std::size_t kMaxListedUnits = 4;
+
+  std::vector<Piece> pieces;
+};
+
+}  // namespace quivella
