@@ -245,10 +245,9 @@ std::optional<regex::Literal> LineRule::AsLiteral() const {
   return literal;
 }
 
-bool LineRule::Matches(std::u16string_view line, std::size_t mark) const {
-  // Every piece must end at or before the "?": only the units before it are looked at. The
-  // first place a piece stands leaves the most room for the pieces after it.
-  const std::u16string_view question = line.substr(0, std::min(mark, line.size()));
+bool LineRule::Matches(std::u16string_view beforeMark) const {
+  // The first place a piece stands leaves the most room for the pieces after it.
+  const std::u16string_view question = beforeMark;
   std::size_t from = 0;
   for (const Piece& piece : pieces) {
     if (question.size() < piece.size()) {

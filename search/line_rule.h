@@ -63,8 +63,9 @@ class LineRule {
   // or before its last "?", and the literal search finds those places fastest.
   std::optional<regex::Literal> AsLiteral() const;
 
-  // Tells whether line (its units without the line feed) matches, its last "?" at mark.
-  bool Matches(std::u16string_view line, std::size_t mark) const;
+  // Tells whether a line matches, given its units before its last "?": every piece must end at
+  // or before that "?".
+  bool Matches(std::u16string_view beforeMark) const;
 
  private:
   // The widest position AsLiteral hands to the literal search.

@@ -50,7 +50,7 @@ std::optional<std::uint32_t> CollectRuleLines(const BankIndex& index, const Sear
   const LineRule& rule = *pattern.lineRule;
   const auto matchesRule = [&](std::size_t line, std::uint32_t mark) {
     const std::size_t start = index.LineStart(line);
-    return rule.Matches(units.substr(start, mark - start), mark - start);
+    return rule.Matches(units.substr(start, mark - start));
   };
   const regex::Literal* needle = pattern.plainLiteral ? &*pattern.plainLiteral
                                  : pattern.lineLiteral ? &*pattern.lineLiteral
