@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -17,6 +18,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/memory.h"
 
@@ -335,6 +340,22 @@ bool DecodeThroughTable(std::string_view text, std::u16string& out, bool& roundT
     for (; filled < kChunk && at < size; ++filled) {
       const unsigned char byte = bytes[at];
       if (byte < 0x80) {  // ASCII stands for itself
+#if defined(__SSE2__)
+        // Sixteen bytes at a time: all of them widened, as many taken as are ASCII in a row.
+        if (at + 16 <= size && filled + 16 <= kChunk) {
+          const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+          const __m128i zero = _mm_setzero_si128();
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(chunk + filled), _mm_unpacklo_epi8(block, zero));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(chunk + filled + 8),
+                           _mm_unpackhi_epi8(block, zero));
+          // A byte of 0x80 or above has its top bit set; the bits above the sixteenth are not.
+          const auto high = static_cast<unsigned>(_mm_movemask_epi8(block)) | 0x10000u;
+          const auto ascii = static_cast<std::size_t>(std::countr_zero(high));
+          at += ascii;
+          filled += ascii - 1;  // the loop counts one
+          continue;
+        }
+#endif
         chunk[filled] = static_cast<char16_t>(byte);
         ++at;
         continue;
