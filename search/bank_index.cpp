@@ -2,6 +2,7 @@
 #include "search/bank_index.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -190,7 +191,8 @@ std::size_t BankIndex::LineAt(std::size_t unit, std::size_t from) const {
 
 // Replaces each mark in parts by the number of the part it ends: the line's units from its start
 // through that "?". Parts are numbered in order of first appearance, through a hash table of the
-// first part of each number.
+// first part of each number. A bank's parts are mostly distinct, so nearly every look-up misses
+// the cache: each part's slot is fetched several parts before it is looked at.
 void BankIndex::NumberParts() {
   struct Part {
     std::uint32_t begin;
@@ -207,28 +209,58 @@ void BankIndex::NumberParts() {
   const std::size_t mask = size - 1;
   const std::u16string_view units = text->Units();
   firsts.reserve(parts.size());
+  // Numbers the part at index k, of the units [begin, begin + length) with that hash.
+  const auto number = [&](std::size_t k, std::size_t begin, std::size_t length,
+                          std::uint64_t hash) {
+    const std::u16string_view part = units.substr(begin, length);
+    const std::uint64_t tag = hash >> 32 << 32;
+    std::size_t slot = hash & mask;
+    for (;; slot = (slot + 1) & mask) {
+      if (table[slot] == 0) {
+        firsts.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(length)});
+        table[slot] = tag | firsts.size();
+        break;
+      }
+      if ((table[slot] & ~std::uint64_t{0xFFFFFFFF}) == tag) {
+        const Part& first = firsts[(table[slot] & 0xFFFFFFFF) - 1];
+        if (units.substr(first.begin, first.length) == part) {
+          break;
+        }
+      }
+    }
+    parts[k] = static_cast<std::uint32_t>((table[slot] & 0xFFFFFFFF) - 1);
+  };
+  // The parts whose slots are on their way, oldest first, in a ring.
+  struct Waiting {
+    std::size_t k;
+    std::size_t begin;
+    std::size_t length;
+    std::uint64_t hash;
+  };
+  constexpr std::size_t kAhead = 16;
+  std::array<Waiting, kAhead> waiting{};
+  std::size_t oldest = 0;
+  std::size_t count = 0;
   for (std::size_t line = 0; line < LineCount(); ++line) {
     const std::size_t begin = lineStarts[line];
     for (std::uint32_t k = partFirst[line]; k < partFirst[line + 1]; ++k) {
-      const std::u16string_view part = units.substr(begin, parts[k] + 1 - begin);
-      const std::uint64_t hash = HashUnits(part);
-      const std::uint64_t tag = hash >> 32 << 32;
-      std::size_t slot = hash & mask;
-      for (;; slot = (slot + 1) & mask) {
-        if (table[slot] == 0) {
-          firsts.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(part.size())});
-          table[slot] = tag | firsts.size();
-          break;
-        }
-        if ((table[slot] & ~std::uint64_t{0xFFFFFFFF}) == tag) {
-          const Part& first = firsts[(table[slot] & 0xFFFFFFFF) - 1];
-          if (units.substr(first.begin, first.length) == part) {
-            break;
-          }
-        }
+      const std::size_t length = parts[k] + 1 - begin;
+      const std::uint64_t hash = HashUnits(units.substr(begin, length));
+      __builtin_prefetch(&table[hash & mask]);
+      if (count == kAhead) {
+        const Waiting& due = waiting[oldest];
+        number(due.k, due.begin, due.length, due.hash);
+        waiting[oldest] = {k, begin, length, hash};
+        oldest = (oldest + 1) % kAhead;
+      } else {
+        waiting[(oldest + count++) % kAhead] = {k, begin, length, hash};
       }
-      parts[k] = static_cast<std::uint32_t>((table[slot] & 0xFFFFFFFF) - 1);
     }
+  }
+  for (; count > 0; --count) {
+    const Waiting& due = waiting[oldest];
+    number(due.k, due.begin, due.length, due.hash);
+    oldest = (oldest + 1) % kAhead;
   }
   partCount = firsts.size();
 }
