@@ -16,14 +16,14 @@ TEST(ProbeUtf8, WritesWhatQtWrites) {
   }
   const std::u16string cases[] = {
       every, u"a\U0001F600b\U00010000\U0010FFFF", std::u16string(u"\xD83D") + u"a",
-      std::u16string(u"\xDE00\xD83D"), std::u16string(u"x\xD83D"), u""};
+      std::u16string(u"\xDE00\xD83D"), std::u16string(u"x\xD83D"), u"\u4E2D", u""};
   for (const std::u16string& units : cases) {
-    std::string ours = "before";
-    probe::AppendUtf8(units, ours);
+    std::string ours(probe::Utf8Room(units.size()), '\0');
+    ours.resize(static_cast<std::size_t>(probe::EncodeUtf8(units, ours.data()) - ours.data()));
     const QByteArray qt =
         QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()))
             .toUtf8();
-    ASSERT_EQ(ours, "before" + qt.toStdString()) << units.size();
+    ASSERT_EQ(ours, qt.toStdString()) << units.size();
   }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,42 +48,67 @@ std::optional<Text> ReadFile(const char* path) {
   return ok ? std::optional<Text>(std::move(bytes)) : std::nullopt;
 }
 
-// Writes UTF-8 text to standard output a piece at a time, so that no buffer grows with the
-// whole output.
+// Writes UTF-8 to standard output through a buffer of its own, so that no buffer grows with
+// the whole output.
 class Utf8Writer {
  public:
+  Utf8Writer() : buffer(new char[kSize]) {}
+  Utf8Writer(const Utf8Writer&) = delete;
+  Utf8Writer& operator=(const Utf8Writer&) = delete;
   ~Utf8Writer() { Flush(); }
-  std::string& Pending() { return pending; }
-  // Writes what is pending once there is enough of it.
-  void MaybeFlush() {
-    if (pending.size() >= kPiece) {
+
+  void Append(std::string_view ascii) {
+    for (std::size_t at = 0; at < ascii.size(); at += kSize) {
+      const std::string_view piece = ascii.substr(at, kSize);
+      Reserve(piece.size());
+      std::memcpy(buffer.get() + used, piece.data(), piece.size());
+      used += piece.size();
+    }
+  }
+  void Append(char c) {
+    Reserve(1);
+    buffer[used++] = c;
+  }
+  // Appends units as UTF-8, a trailing carriage return as the two characters \r.
+  void AppendCell(std::u16string_view units) {
+    const bool endsWithCr = !units.empty() && units.back() == u'\r';
+    if (endsWithCr) {
+      units.remove_suffix(1);
+    }
+    while (!units.empty()) {
+      std::size_t take = std::min(units.size(), kSize / 4);
+      if (take < units.size() && units[take - 1] >= 0xD800 && units[take - 1] < 0xDC00) {
+        --take;  // a pair stays whole
+      }
+      Reserve(Utf8Room(take));
+      used = static_cast<std::size_t>(EncodeUtf8(units.substr(0, take), buffer.get() + used) -
+                                      buffer.get());
+      units.remove_prefix(take);
+    }
+    if (endsWithCr) {
+      Append("\\r");
+    }
+  }
+  // Appends a cell's code page 936 text as above.
+  void AppendCell(std::string_view text) { AppendCell(std::u16string_view(ToUtf16Unterminated(text))); }
+
+ private:
+  static constexpr std::size_t kSize = std::size_t{1} << 17;
+
+  // Makes room for bytes more bytes (at most kSize).
+  void Reserve(std::size_t bytes) {
+    if (used + bytes > kSize) {
       Flush();
     }
   }
   void Flush() {
-    std::fwrite(pending.data(), 1, pending.size(), stdout);
-    pending.clear();
+    std::fwrite(buffer.get(), 1, used, stdout);
+    used = 0;
   }
 
- private:
-  static constexpr std::size_t kPiece = 1 << 16;
-  std::string pending;
+  std::unique_ptr<char[]> buffer;
+  std::size_t used = 0;
 };
-
-// Appends a cell's units to out as UTF-8, a trailing carriage return as the two characters \r.
-void AppendCell(std::u16string_view cell, std::string& out) {
-  const bool endsWithCr = !cell.empty() && cell.back() == u'\r';
-  AppendUtf8(endsWithCr ? cell.substr(0, cell.size() - 1) : cell, out);
-  if (endsWithCr) {
-    out += "\\r";
-  }
-}
-
-// Appends a cell's code page 936 text to out as UTF-8, as above.
-void AppendCell(std::string_view cell, std::string& out) {
-  const std::u16string units = ToUtf16Unterminated(cell);
-  AppendCell(std::u16string_view(units), out);
-}
 
 }  // namespace
 
@@ -113,26 +139,26 @@ int RunSearch(int argc, char** argv) {
   bank.reset();
   const ResultRows& rows = *result->rows;
   Utf8Writer writer;
-  std::string& out = writer.Pending();
   Text cell;
   for (int r = 0; r < rows.Size(); ++r) {
-    rows.AppendCell(r, 0, out);  // the match number: ASCII digits
+    cell.clear();
+    rows.AppendCell(r, 0, cell);  // the match number: ASCII digits
+    writer.Append(cell);
     for (int c = 1; c < ResultRows::kColumnCount; ++c) {
-      out.push_back('\t');
+      writer.Append('\t');
       if (rows.UnitsRoundTrip()) {
         // The cell's text is the standard conversion of its units: write the units themselves.
-        AppendCell(rows.CellUnits(r, c), out);
+        writer.AppendCell(rows.CellUnits(r, c));
       } else {
         cell.clear();
         rows.AppendCell(r, c, cell);
-        AppendCell(std::string_view(cell), out);
+        writer.AppendCell(std::string_view(cell));
       }
     }
-    out.push_back('\n');
-    writer.MaybeFlush();
+    writer.Append('\n');
   }
-  AppendCell(std::string_view(result->label), out);
-  out.push_back('\n');
+  writer.AppendCell(std::string_view(result->label));
+  writer.Append('\n');
   return 0;
 }
 
