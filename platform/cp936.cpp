@@ -231,25 +231,27 @@ class DecodeTable {
 
   DecodeTable() : pairs(static_cast<std::size_t>(kLastLead - kFirstLead + 1) << 8) {
     // Every byte that stands alone, and every lead byte with every trail byte, each as a
-    // candidate; the converter reads them all in one call, and its offsets say which candidate
-    // each unit came from.
+    // candidate; the converter reads the candidates of a lead byte in one call, and its offsets
+    // say which candidate each unit came from. A lead byte at a time keeps the buffers small:
+    // a process that converts one short text pays little for the table.
     std::string singleCandidates;
     for (unsigned byte = 1; byte <= 0xFF; ++byte) {
       if (!IsLeadByte(static_cast<unsigned char>(byte))) {
         singleCandidates.push_back(static_cast<char>(byte));
       }
     }
+    Read(singleCandidates, 1);
     std::string pairCandidates;
     for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {
+      pairCandidates.clear();
       for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
         if (trail != 0x7F) {
           pairCandidates.push_back(static_cast<char>(lead));
           pairCandidates.push_back(static_cast<char>(trail));
         }
       }
+      Read(pairCandidates, 2);
     }
-    Read(singleCandidates, 1);
-    Read(pairCandidates, 2);
   }
 
   // Returns the entry candidate's bytes (one or two of them) belong in.

@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/cp936.h"
 #include "platform/memory.h"
@@ -34,12 +33,14 @@ std::optional<Text> ReadFile(const char* path) {
     std::rewind(file);
   }
   // Through a small buffer that stays in the cache: sizing the text first would clear all of it
-  // only for the read to write it again.
-  std::vector<char> piece(std::size_t{1} << 18);
+  // only for the read to write it again. The buffer is not cleared either: a short file touches
+  // little of it.
+  constexpr std::size_t kPiece = std::size_t{1} << 18;
+  const std::unique_ptr<char[]> piece(new char[kPiece]);
   for (;;) {
-    const std::size_t read = std::fread(piece.data(), 1, piece.size(), file);
-    bytes.append(piece.data(), read);
-    if (read < piece.size()) {
+    const std::size_t read = std::fread(piece.get(), 1, kPiece, file);
+    bytes.append(piece.get(), read);
+    if (read < kPiece) {
       break;
     }
   }
