@@ -407,6 +407,12 @@ bool DecodeThroughTable(std::string_view text, std::u16string& out, bool& roundT
       }
       take(table.Pair(byte, bytes[at + 1]), filled++);
       at += 2;
+      // Chinese text is mostly two-byte characters in a row: take the next one with this one,
+      // which shortens the chain of dependent steps.
+      if (at + 1 < size && IsLeadByte(bytes[at]) && filled < kChunk) {
+        take(table.Pair(bytes[at], bytes[at + 1]), filled++);
+        at += 2;
+      }
     }
     out.append(chunk, filled);
   }
