@@ -1,9 +1,10 @@
-// Huge pages for large buffers, through madvise, and memory mapped on huge-page boundaries.
+// Huge pages for large buffers, through madvise, and memory aligned to them.
 #include "platform/memory.h"
 
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <new>
 
 namespace quivella {
 namespace {
@@ -36,40 +37,21 @@ void* AllocateLarge(std::size_t bytes) {
   if (bytes < kLargeAllocation) {
     return ::operator new(bytes);
   }
-  if (bytes > SIZE_MAX - 2 * kHugePage) {
+  if (bytes > SIZE_MAX - kHugePage) {
     throw std::bad_alloc();
   }
-  // Map a huge page more than needed and give back what lies outside the aligned middle.
   const std::size_t size = HugePagesFor(bytes);
-  const std::size_t mapped = size + kHugePage;
-  void* const map = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                           -1, 0);
-  if (map == MAP_FAILED) {
-    throw std::bad_alloc();
-  }
-  const auto begin = reinterpret_cast<std::uintptr_t>(map);
-  const std::uintptr_t aligned = (begin + kHugePage - 1) & ~(kHugePage - 1);
-  if (aligned > begin) {
-    ::munmap(map, aligned - begin);
-  }
-  const std::uintptr_t end = aligned + size;
-  if (begin + mapped > end) {
-    ::munmap(reinterpret_cast<void*>(end), begin + mapped - end);
-  }
-  void* const data = reinterpret_cast<void*>(aligned);
+  void* const data = ::operator new(size, std::align_val_t{kHugePage});
   PreferHugePages(data, size);
   return data;
 }
 
 void FreeLarge(void* data, std::size_t bytes) noexcept {
-  if (data == nullptr) {
-    return;
-  }
   if (bytes < kLargeAllocation) {
     ::operator delete(data, bytes);
     return;
   }
-  ::munmap(data, HugePagesFor(bytes));
+  ::operator delete(data, HugePagesFor(bytes), std::align_val_t{kHugePage});
 }
 
 }  // namespace quivella

@@ -24,8 +24,8 @@ void ReserveLarge(String& text, std::size_t count) {
 
 // Allocates bytes of memory. From kLargeAllocation on, the memory starts on a 2 MiB boundary and
 // runs on to one, with huge pages preferred for all of it: a buffer that malloc places mid-page
-// leaves up to 2 MiB at each end in small pages. Smaller sizes come from operator new. Throws
-// std::bad_alloc when memory runs out.
+// leaves up to 2 MiB at each end in small pages. Smaller sizes come from operator new, and large
+// ones from its aligned form. Throws std::bad_alloc when memory runs out.
 void* AllocateLarge(std::size_t bytes);
 // Frees memory from AllocateLarge(bytes).
 void FreeLarge(void* data, std::size_t bytes) noexcept;

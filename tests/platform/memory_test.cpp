@@ -22,11 +22,6 @@ TEST(Memory, LargeArraysStartOnHugePagesAndKeepTheirContents) {
   for (std::uint32_t k = 0; k < kCount; ++k) {
     ASSERT_EQ(array[k], k * 7);
   }
-  // A large allocation is fresh memory of its own: it reads as zeros.
-  const std::vector<std::uint64_t, LargeAllocator<std::uint64_t>> zeros(kLargeAllocation);
-  for (const std::uint64_t value : zeros) {
-    ASSERT_EQ(value, 0u);
-  }
 }
 
 }  // namespace
