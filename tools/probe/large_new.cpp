@@ -29,14 +29,14 @@ constexpr std::uintptr_t kHeader = 64;
 // The mappings of the large blocks alive, so that delete knows a large block from malloc's,
 // whose addresses may also lie kHeader past a 2 MiB boundary. A block that finds no free entry
 // comes from malloc instead.
-std::array<std::atomic<std::uintptr_t>, 64> liveBlocks{};
+std::array<std::atomic<std::uintptr_t>, 64> LiveBlocks{};
 
 void* NewLarge(std::size_t size) {
   if (size > SIZE_MAX - 2 * kHugePage) {
     return nullptr;
   }
   const std::size_t length = (size + kHeader + kHugePage - 1) & ~(kHugePage - 1);
-  for (std::atomic<std::uintptr_t>& entry : liveBlocks) {
+  for (std::atomic<std::uintptr_t>& entry : LiveBlocks) {
     std::uintptr_t expected = 0;
     if (entry.load(std::memory_order_relaxed) != 0 ||
         !entry.compare_exchange_strong(expected, 1)) {
@@ -74,9 +74,10 @@ bool DeleteLarge(void* data) {
     return false;
   }
   const std::uintptr_t base = at - kHeader;
-  for (std::atomic<std::uintptr_t>& entry : liveBlocks) {
+  for (std::atomic<std::uintptr_t>& entry : LiveBlocks) {
     std::uintptr_t expected = base;
-    if (entry.load(std::memory_order_relaxed) == base && entry.compare_exchange_strong(expected, 0)) {
+    if (entry.load(std::memory_order_relaxed) == base &&
+        entry.compare_exchange_strong(expected, 0)) {
       ::munmap(reinterpret_cast<void*>(base), *reinterpret_cast<const std::size_t*>(base));
       return true;
     }

@@ -91,7 +91,9 @@ class Utf8Writer {
     }
   }
   // Appends a cell's code page 936 text as above.
-  void AppendCell(std::string_view text) { AppendCell(std::u16string_view(ToUtf16Unterminated(text))); }
+  void AppendCell(std::string_view text) {
+    AppendCell(std::u16string_view(ToUtf16Unterminated(text)));
+  }
 
  private:
   static constexpr std::size_t kSize = std::size_t{1} << 17;
