@@ -209,7 +209,7 @@ class DecodeTable {
     char16_t unit = 0;
     Kind kind = kUnknown;
   };
-  // The unit in the low half, the kind in the high half.
+  // Packs the unit into the low half of a word and the kind into the high half.
   static std::uint32_t Packed(const Entry& entry) {
     return entry.unit | static_cast<std::uint32_t>(entry.kind) << 16;
   }

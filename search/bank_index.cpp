@@ -118,9 +118,6 @@ BankIndex::BankIndex(std::shared_ptr<const ConvertedText> bank, bool numberQuest
   FindLines(units);
   if (numberQuestions && text->exact) {
     NumberParts();
-  } else {
-    partFirst = Array();
-    parts = Array();
   }
 }
 

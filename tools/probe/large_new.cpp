@@ -31,6 +31,8 @@ constexpr std::uintptr_t kHeader = 64;
 // comes from malloc instead.
 std::array<std::atomic<std::uintptr_t>, 64> LiveBlocks{};
 
+// Maps a large block of size bytes and enters it in LiveBlocks; malloc's block when LiveBlocks
+// is full, nullptr when memory runs out.
 void* NewLarge(std::size_t size) {
   if (size > SIZE_MAX - 2 * kHugePage) {
     return nullptr;
@@ -85,6 +87,7 @@ bool DeleteLarge(void* data) {
   return false;
 }
 
+// Allocates size bytes as operator new must: never nullptr, std::bad_alloc instead.
 void* Allocate(std::size_t size) {
   void* data = size >= kLargeBlock ? NewLarge(size) : std::malloc(size == 0 ? 1 : size);
   if (data == nullptr) {
@@ -93,6 +96,7 @@ void* Allocate(std::size_t size) {
   return data;
 }
 
+// Frees a block from Allocate.
 void Free(void* data) noexcept {
   if (data != nullptr && !DeleteLarge(data)) {
     std::free(data);

@@ -10,8 +10,8 @@
 
 namespace quivella::probe {
 
-// The room EncodeUtf8 needs for count units: three bytes a unit (a pair gives four for two), and
-// one more, since a three-byte character is written as a word of four.
+// Returns the room EncodeUtf8 needs for count units: three bytes a unit (a pair gives four for
+// two), and one more, since a three-byte character is written as a word of four.
 constexpr std::size_t Utf8Room(std::size_t count) { return 3 * count + 1; }
 
 // Writes units as UTF-8 from to on, which has Utf8Room(units.size()) bytes of room; returns the
