@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -17,6 +18,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/memory.h"
 
@@ -194,15 +199,20 @@ bool IsLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
 // byte, read off it once, so that a long text of well-formed characters is decoded without it.
 class DecodeTable {
  public:
-  enum Kind : std::uint8_t {
-    kUnknown,    // not a well-formed character: the converter decides
-    kRoundTrip,  // one unit, which the standard conversion writes back as the same bytes
-    kOneWay,     // one unit, which comes back as other bytes
+  // Bits, so that the kinds of a run of entries can be gathered with "or".
+  enum Kind : std::uint16_t {
+    kRoundTrip = 0,  // one unit, which the standard conversion writes back as the same bytes
+    kOneWay = 1,     // one unit, which comes back as other bytes
+    kUnknown = 2,    // not a well-formed character: the converter decides
   };
   struct Entry {
     char16_t unit = 0;
     Kind kind = kUnknown;
   };
+  // Packs the unit into the low half of a word and the kind into the high half.
+  static std::uint32_t Packed(const Entry& entry) {
+    return entry.unit | static_cast<std::uint32_t>(entry.kind) << 16;
+  }
 
   static const DecodeTable& Get() {
     static const DecodeTable table;
@@ -221,25 +231,27 @@ class DecodeTable {
 
   DecodeTable() : pairs(static_cast<std::size_t>(kLastLead - kFirstLead + 1) << 8) {
     // Every byte that stands alone, and every lead byte with every trail byte, each as a
-    // candidate; the converter reads them all in one call, and its offsets say which candidate
-    // each unit came from.
+    // candidate; the converter reads the candidates of a lead byte in one call, and its offsets
+    // say which candidate each unit came from. A lead byte at a time keeps the buffers small:
+    // a process that converts one short text pays little for the table.
     std::string singleCandidates;
     for (unsigned byte = 1; byte <= 0xFF; ++byte) {
       if (!IsLeadByte(static_cast<unsigned char>(byte))) {
         singleCandidates.push_back(static_cast<char>(byte));
       }
     }
+    Read(singleCandidates, 1);
     std::string pairCandidates;
     for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {
+      pairCandidates.clear();
       for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
         if (trail != 0x7F) {
           pairCandidates.push_back(static_cast<char>(lead));
           pairCandidates.push_back(static_cast<char>(trail));
         }
       }
+      Read(pairCandidates, 2);
     }
-    Read(singleCandidates, 1);
-    Read(pairCandidates, 2);
   }
 
   // Returns the entry candidate's bytes (one or two of them) belong in.
@@ -319,6 +331,16 @@ class DecodeTable {
   std::vector<Entry> pairs;
 };
 
+#if defined(__SSE2__)
+// Tells whether the bytes of block all lie from 0x81 to 0xFE: lead bytes and the trail bytes
+// above 0x80, so that from a character's start they are eight two-byte characters.
+bool AllLeadRange(__m128i block) {
+  const __m128i outside = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\x80')),
+                                       _mm_cmpeq_epi8(block, _mm_set1_epi8('\xFF')));
+  return _mm_movemask_epi8(block) == 0xFFFF && _mm_movemask_epi8(outside) == 0;
+}
+#endif
+
 // Decodes text (no NUL among it) through the table, appending the units to out. Returns false
 // when the text holds a sequence the table does not know (then out holds nothing useful). The
 // units go through a small buffer, so out's memory is written once, never cleared first.
@@ -328,47 +350,76 @@ bool DecodeThroughTable(std::string_view text, std::u16string& out, bool& roundT
   const std::size_t size = text.size();
   constexpr std::size_t kChunk = 4096;
   char16_t chunk[kChunk];
-  bool allRoundTrip = true;
+  // The kinds of all entries read, gathered: whether any was unknown is looked at only at the
+  // end, so that the steps take no branch for it.
+  std::uint32_t kinds = 0;
+  const auto take = [&](const DecodeTable::Entry& entry, std::size_t to) {
+    const std::uint32_t packed = DecodeTable::Packed(entry);
+    chunk[to] = static_cast<char16_t>(packed);
+    kinds |= packed >> 16;
+  };
   std::size_t at = 0;
   while (at < size) {
     std::size_t filled = 0;
-    for (; filled < kChunk && at < size; ++filled) {
+    while (filled < kChunk && at < size) {
       const unsigned char byte = bytes[at];
+#if defined(__SSE2__)
+      if (at + 16 <= size && filled + 16 <= kChunk) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        if (byte < 0x80) {
+          // ASCII stands for itself: all sixteen bytes widened, as many taken as are ASCII in a
+          // row (a byte of 0x80 or above has its top bit set; the bits above the sixteenth are
+          // not).
+          const __m128i zero = _mm_setzero_si128();
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(chunk + filled),
+                           _mm_unpacklo_epi8(block, zero));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(chunk + filled + 8),
+                           _mm_unpackhi_epi8(block, zero));
+          const auto ascii = static_cast<std::size_t>(
+              std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(block)) | 0x10000u));
+          at += ascii;
+          filled += ascii;
+          continue;
+        }
+        if (AllLeadRange(block)) {
+          // Eight two-byte characters: their look-ups do not wait on one another.
+          for (std::size_t k = 0; k < 8; ++k) {
+            take(table.Pair(bytes[at + 2 * k], bytes[at + 2 * k + 1]), filled + k);
+          }
+          at += 16;
+          filled += 8;
+          continue;
+        }
+      }
+#endif
       if (byte < 0x80) {  // ASCII stands for itself
-        chunk[filled] = static_cast<char16_t>(byte);
+        chunk[filled++] = static_cast<char16_t>(byte);
         ++at;
         continue;
       }
-      // Chinese text is mostly two-byte characters in a row: take two at once, which halves
-      // the chain of dependent steps.
-      if (at + 3 < size && IsLeadByte(byte) && IsLeadByte(bytes[at + 2]) && filled + 1 < kChunk) {
-        const DecodeTable::Entry& first = table.Pair(byte, bytes[at + 1]);
-        const DecodeTable::Entry& second = table.Pair(bytes[at + 2], bytes[at + 3]);
-        if (first.kind == DecodeTable::kUnknown || second.kind == DecodeTable::kUnknown) {
-          return false;
-        }
-        allRoundTrip &= (first.kind == DecodeTable::kRoundTrip) &
-                        (second.kind == DecodeTable::kRoundTrip);
-        chunk[filled] = first.unit;
-        chunk[++filled] = second.unit;
-        at += 4;
+      if (!IsLeadByte(byte)) {
+        take(table.Single(byte), filled++);
+        ++at;
         continue;
       }
-      const bool lead = IsLeadByte(byte);
-      if (lead && at + 1 == size) {
+      if (at + 1 == size) {
         return false;  // a lead byte cut off by the end of the text
       }
-      const DecodeTable::Entry& entry = lead ? table.Pair(byte, bytes[at + 1]) : table.Single(byte);
-      if (entry.kind == DecodeTable::kUnknown) {
-        return false;
+      take(table.Pair(byte, bytes[at + 1]), filled++);
+      at += 2;
+      // Chinese text is mostly two-byte characters in a row: take the next one with this one,
+      // which shortens the chain of dependent steps.
+      if (at + 1 < size && IsLeadByte(bytes[at]) && filled < kChunk) {
+        take(table.Pair(bytes[at], bytes[at + 1]), filled++);
+        at += 2;
       }
-      allRoundTrip &= entry.kind == DecodeTable::kRoundTrip;
-      chunk[filled] = entry.unit;
-      at += lead ? 2u : 1u;
     }
     out.append(chunk, filled);
   }
-  roundTrips = allRoundTrip;
+  if ((kinds & DecodeTable::kUnknown) != 0) {
+    return false;
+  }
+  roundTrips = (kinds & DecodeTable::kOneWay) == 0;
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include "search/bank_index.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -17,32 +18,41 @@ namespace quivella {
 
 namespace {
 
-// Reserves count elements in a large array, preferring huge pages, before anything is written.
-void ReserveLarge(std::vector<std::uint32_t>& array, std::size_t count) {
-  array.reserve(count);
-  PreferHugePages(array.data(), array.capacity() * sizeof(std::uint32_t));
-}
+// The line feeds and "?" of a block of kBlock units, one bit per unit, the first unit lowest.
+struct Stops {
+  std::uint32_t lineFeeds;
+  std::uint32_t marks;
+};
+constexpr std::size_t kBlock = 32;
 
-// Returns where the next line feed or "?" at or after from stands, or the end of units.
-std::size_t NextStop(std::u16string_view units, std::size_t from) {
-  std::size_t at = from;
 #if defined(__SSE2__)
-  // Eight units at a time: most runs of eight hold neither.
-  const __m128i lineFeed = _mm_set1_epi16(u'\n');
-  const __m128i mark = _mm_set1_epi16(u'?');
-  for (; at + 8 <= units.size(); at += 8) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units.data() + at));
-    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi16(block, lineFeed), _mm_cmpeq_epi16(block, mark))));
-    if (hits != 0) {
-      return at + static_cast<std::size_t>(std::countr_zero(hits)) / 2;
-    }
+// Sets the bits of the units of the block at block that equal the unit in each lane of wanted.
+std::uint32_t Equal(const char16_t* block, __m128i wanted) {
+  std::uint32_t bits = 0;
+  for (std::size_t half = 0; half < 2; ++half) {
+    const auto* at = reinterpret_cast<const __m128i*>(block + 16 * half);
+    const __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(at), wanted);
+    const __m128i high = _mm_cmpeq_epi16(_mm_loadu_si128(at + 1), wanted);
+    // Each equal unit is a lane of ones, which packs into a byte of ones: one bit of the mask.
+    bits |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)))
+            << (16 * half);
   }
+  return bits;
+}
 #endif
-  while (at < units.size() && units[at] != u'\n' && units[at] != u'?') {
-    ++at;
+
+// Finds the line feeds and "?" of the kBlock units at block.
+Stops BlockStops(const char16_t* block) {
+#if defined(__SSE2__)
+  return {Equal(block, _mm_set1_epi16(u'\n')), Equal(block, _mm_set1_epi16(u'?'))};
+#else
+  Stops stops{0, 0};
+  for (std::size_t k = 0; k < kBlock; ++k) {
+    stops.lineFeeds |= static_cast<std::uint32_t>(block[k] == u'\n') << k;
+    stops.marks |= static_cast<std::uint32_t>(block[k] == u'?') << k;
   }
-  return at;
+  return stops;
+#endif
 }
 
 // Counts the line feeds and the "?" of units.
@@ -51,18 +61,30 @@ void CountStops(std::u16string_view units, std::size_t& lineFeeds, std::size_t& 
   marks = 0;
   std::size_t at = 0;
 #if defined(__SSE2__)
+  // Each lane of a sum counts the units of its lane that match, less one for each: an equal unit
+  // compares as -1. The lanes are added up before they can overflow.
   const __m128i lineFeed = _mm_set1_epi16(u'\n');
   const __m128i mark = _mm_set1_epi16(u'?');
-  for (; at + 8 <= units.size(); at += 8) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units.data() + at));
-    // Each unit that matches sets two bits of the mask.
-    lineFeeds += static_cast<std::size_t>(
-        std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(block, lineFeed)))));
-    marks += static_cast<std::size_t>(
-        std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(block, mark)))));
+  const __m128i ones = _mm_set1_epi16(1);
+  const auto total = [&](__m128i sums) {
+    const __m128i pairs = _mm_madd_epi16(sums, ones);  // lanes read as signed: at most 32767
+    const __m128i quads = _mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, 0x4E));
+    return static_cast<std::size_t>(
+        _mm_cvtsi128_si32(_mm_add_epi32(quads, _mm_shuffle_epi32(quads, 0xB1))));
+  };
+  constexpr std::size_t kRound = 8 * 32767;  // units a lane may count before it is added up
+  while (at + 8 <= units.size()) {
+    const std::size_t end = at + std::min(kRound, (units.size() - at) / 8 * 8);
+    __m128i lineFeedSums = _mm_setzero_si128();
+    __m128i markSums = _mm_setzero_si128();
+    for (; at < end; at += 8) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units.data() + at));
+      lineFeedSums = _mm_sub_epi16(lineFeedSums, _mm_cmpeq_epi16(block, lineFeed));
+      markSums = _mm_sub_epi16(markSums, _mm_cmpeq_epi16(block, mark));
+    }
+    lineFeeds += total(lineFeedSums);
+    marks += total(markSums);
   }
-  lineFeeds /= 2;
-  marks /= 2;
 #endif
   for (; at < units.size(); ++at) {
     lineFeeds += units[at] == u'\n' ? 1u : 0u;
@@ -93,37 +115,61 @@ std::uint64_t HashUnits(std::u16string_view units) {
 BankIndex::BankIndex(std::shared_ptr<const ConvertedText> bank, bool numberQuestions)
     : text(std::move(bank)), questionsAsked(numberQuestions) {
   const std::u16string_view units = text->Units();
-  // One pass: where each line starts, and where its "?" stand (kept in parts for now). The
-  // arrays are made to measure first, so that no growing copy is left behind.
+  FindLines(units);
+  if (numberQuestions && text->exact) {
+    NumberParts();
+  }
+}
+
+// Finds where each line starts and its last "?"; for the question index also where each of its
+// "?" stands (kept in parts for now). The arrays are made to measure first, so that no growing
+// copy is left behind, and the marks are kept only for the index.
+void BankIndex::FindLines(std::u16string_view units) {
+  const bool keepMarks = questionsAsked && text->exact;
   std::size_t lines = 0;
   std::size_t markCount = 0;
   CountStops(units, lines, markCount);
-  std::vector<std::uint32_t> marks;
-  ReserveLarge(marks, markCount);
-  ReserveLarge(lineStarts, lines + 1);
-  ReserveLarge(lastMarks, lines);
-  ReserveLarge(partFirst, lines + 1);
-  partFirst.push_back(0);
+  lineStarts.reserve(lines + 1);
+  lastMarks.reserve(lines);
   lineStarts.push_back(0);
+  if (keepMarks) {
+    parts.reserve(markCount);
+    partFirst.reserve(lines + 1);
+    partFirst.push_back(0);
+  }
   std::uint32_t lastMark = kNoMark;
-  for (std::size_t i = NextStop(units, 0); i < units.size(); i = NextStop(units, i + 1)) {
-    if (units[i] == u'?') {
-      lastMark = static_cast<std::uint32_t>(i);
-      marks.push_back(lastMark);
-    } else {
-      lineStarts.push_back(static_cast<std::uint32_t>(i + 1));
+  // Takes the stops of the block at base, lowest bit first.
+  const auto take = [&](std::size_t base, Stops stops) {
+    for (std::uint32_t all = stops.lineFeeds | stops.marks; all != 0; all &= all - 1) {
+      const auto bit = static_cast<unsigned>(std::countr_zero(all));
+      const auto at = static_cast<std::uint32_t>(base + bit);
+      if ((stops.marks >> bit & 1) != 0) {
+        lastMark = at;
+        if (keepMarks) {
+          parts.push_back(at);
+        }
+        continue;
+      }
+      lineStarts.push_back(at + 1);
       lastMarks.push_back(lastMark);
-      partFirst.push_back(static_cast<std::uint32_t>(marks.size()));
+      if (keepMarks) {
+        partFirst.push_back(static_cast<std::uint32_t>(parts.size()));
+      }
       lastMark = kNoMark;
     }
+  };
+  std::size_t at = 0;
+  for (; at + kBlock <= units.size(); at += kBlock) {
+    take(at, BlockStops(units.data() + at));
   }
-  if (text->exact && numberQuestions) {
-    // Marks after the last line feed belong to no line.
-    marks.resize(partFirst.back());
-    parts = std::move(marks);
-    NumberParts();
-  } else {
-    partFirst.clear();
+  Stops tail{0, 0};
+  for (std::size_t k = 0; at + k < units.size(); ++k) {
+    tail.lineFeeds |= static_cast<std::uint32_t>(units[at + k] == u'\n') << k;
+    tail.marks |= static_cast<std::uint32_t>(units[at + k] == u'?') << k;
+  }
+  take(at, tail);
+  if (keepMarks) {
+    parts.resize(partFirst.back());  // marks after the last line feed belong to no line
   }
 }
 
@@ -142,48 +188,76 @@ std::size_t BankIndex::LineAt(std::size_t unit, std::size_t from) const {
 
 // Replaces each mark in parts by the number of the part it ends: the line's units from its start
 // through that "?". Parts are numbered in order of first appearance, through a hash table of the
-// first part of each number.
+// first part of each number. A bank's parts are mostly distinct, so nearly every look-up misses
+// the cache: each part's slot is fetched several parts before it is looked at.
 void BankIndex::NumberParts() {
   struct Part {
     std::uint32_t begin;
     std::uint32_t length;
   };
-  std::vector<Part> firsts;
+  std::vector<Part, LargeAllocator<Part>> firsts;
   std::size_t size = 64;  // a power of two, at least twice the marks
   while (size < 2 * parts.size()) {
     size *= 2;
   }
   // 0 free, else a part number + 1 in the low half and the upper half of its hash above it, so
   // that most slots of other texts are passed by without reading their units.
-  std::vector<std::uint64_t> table;
-  table.reserve(size);
-  PreferHugePages(table.data(), size * sizeof(std::uint64_t));
-  table.assign(size, 0);
+  std::vector<std::uint64_t, LargeAllocator<std::uint64_t>> table(size, 0);
   const std::size_t mask = size - 1;
   const std::u16string_view units = text->Units();
   firsts.reserve(parts.size());
+  // Numbers the part at index k, of the units [begin, begin + length) with that hash.
+  const auto number = [&](std::size_t k, std::size_t begin, std::size_t length,
+                          std::uint64_t hash) {
+    const std::u16string_view part = units.substr(begin, length);
+    const std::uint64_t tag = hash >> 32 << 32;
+    std::size_t slot = hash & mask;
+    for (;; slot = (slot + 1) & mask) {
+      if (table[slot] == 0) {
+        firsts.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(length)});
+        table[slot] = tag | firsts.size();
+        break;
+      }
+      if ((table[slot] & ~std::uint64_t{0xFFFFFFFF}) == tag) {
+        const Part& first = firsts[(table[slot] & 0xFFFFFFFF) - 1];
+        if (units.substr(first.begin, first.length) == part) {
+          break;
+        }
+      }
+    }
+    parts[k] = static_cast<std::uint32_t>((table[slot] & 0xFFFFFFFF) - 1);
+  };
+  // The parts whose slots are on their way, oldest first, in a ring.
+  struct Waiting {
+    std::size_t k;
+    std::size_t begin;
+    std::size_t length;
+    std::uint64_t hash;
+  };
+  constexpr std::size_t kAhead = 16;
+  std::array<Waiting, kAhead> waiting{};
+  std::size_t oldest = 0;
+  std::size_t count = 0;
   for (std::size_t line = 0; line < LineCount(); ++line) {
     const std::size_t begin = lineStarts[line];
     for (std::uint32_t k = partFirst[line]; k < partFirst[line + 1]; ++k) {
-      const std::u16string_view part = units.substr(begin, parts[k] + 1 - begin);
-      const std::uint64_t hash = HashUnits(part);
-      const std::uint64_t tag = hash >> 32 << 32;
-      std::size_t slot = hash & mask;
-      for (;; slot = (slot + 1) & mask) {
-        if (table[slot] == 0) {
-          firsts.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(part.size())});
-          table[slot] = tag | firsts.size();
-          break;
-        }
-        if ((table[slot] & ~std::uint64_t{0xFFFFFFFF}) == tag) {
-          const Part& first = firsts[(table[slot] & 0xFFFFFFFF) - 1];
-          if (units.substr(first.begin, first.length) == part) {
-            break;
-          }
-        }
+      const std::size_t length = parts[k] + 1 - begin;
+      const std::uint64_t hash = HashUnits(units.substr(begin, length));
+      __builtin_prefetch(&table[hash & mask]);
+      if (count == kAhead) {
+        const Waiting& due = waiting[oldest];
+        number(due.k, due.begin, due.length, due.hash);
+        waiting[oldest] = {k, begin, length, hash};
+        oldest = (oldest + 1) % kAhead;
+      } else {
+        waiting[(oldest + count++) % kAhead] = {k, begin, length, hash};
       }
-      parts[k] = static_cast<std::uint32_t>((table[slot] & 0xFFFFFFFF) - 1);
     }
+  }
+  for (; count > 0; --count) {
+    const Waiting& due = waiting[oldest];
+    number(due.k, due.begin, due.length, due.hash);
+    oldest = (oldest + 1) % kAhead;
   }
   partCount = firsts.size();
 }

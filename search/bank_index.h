@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
+#include "platform/memory.h"
 #include "search/converted_text.h"
 
 namespace quivella {
@@ -64,13 +66,17 @@ class BankIndex {
   std::size_t Footprint() const;
 
  private:
+  // Arrays of one or more entries per line: in huge pages, since each is made whole at once.
+  using Array = std::vector<std::uint32_t, LargeAllocator<std::uint32_t>>;
+
+  void FindLines(std::u16string_view units);
   void NumberParts();
 
   std::shared_ptr<const ConvertedText> text;
-  std::vector<std::uint32_t> lineStarts;  // one per line, then where the text after them starts
-  std::vector<std::uint32_t> lastMarks;   // one per line
-  std::vector<std::uint32_t> partFirst;   // one per line and one more: where its parts start
-  std::vector<std::uint32_t> parts;       // the part numbers, line after line
+  Array lineStarts;  // one per line, then where the text after them starts
+  Array lastMarks;   // one per line
+  Array partFirst;   // one per line and one more: where its parts start
+  Array parts;       // the part numbers, line after line
   std::size_t partCount = 0;
   bool questionsAsked = false;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 #include <new>
 #include <thread>
+#include <utility>
 
 namespace quivella {
 namespace {
@@ -193,6 +194,41 @@ TEST(Cp936, CheckedConversionAgreesWithTheConverter) {
       c = static_cast<char>(std::uniform_int_distribution<int>(1, 255)(rng));
     }
     check(text, "random bytes");
+  }
+}
+
+// Runs of ASCII and of two-byte characters are taken many bytes at a time: runs of every
+// length, starting at every place of a step, ending in each kind of byte that stops them or at
+// the end of the text.
+TEST(Cp936, CheckedConversionOfRunsAcrossItsSteps) {
+  const std::vector<std::pair<const char*, std::string>> enders = {
+      {"a two-byte character", "\xD6\xD0"}, {"a one-byte character above ASCII", "\x80"},
+      {"a lead byte before ASCII", "\x81\x20"}, {"an invalid byte", "\xFF"},
+      {"a lead byte cut off", "\xD6"},       {"the end", ""}};
+  for (std::size_t before = 0; before < 18; ++before) {
+    for (std::size_t run = 0; run <= 40; ++run) {
+      for (const auto& [name, ender] : enders) {
+        // The ASCII run stands between two-byte characters, after `before` of them.
+        std::string text;
+        for (std::size_t k = 0; k < before; ++k) {
+          text += k % 3 == 2 ? "\xD6\xD0" : "\xB9\xFA";
+        }
+        for (std::size_t k = 0; k < run; ++k) {
+          text += static_cast<char>(k % 7 == 6 ? '\n' : 'a' + static_cast<char>(k % 26));
+        }
+        text += ender;
+        if (!ender.empty() && ender != "\xD6") {
+          text += "\xD6\xD0x";
+          text += std::string(2 * run, '\xB9');  // a run of two-byte characters from here
+          text += ender;
+        }
+        const auto [units, roundTrips] = ToUtf16TerminatedChecked(text);
+        ASSERT_EQ(units, ToUtf16Terminated(text)) << before << " + " << run << " then " << name;
+        const std::u16string_view body(units.data(), units.empty() ? 0 : units.size() - 1);
+        ASSERT_EQ(roundTrips, FromUtf16WithQuestionMarks(body) == text)
+            << before << " + " << run << " then " << name;
+      }
+    }
   }
 }
 

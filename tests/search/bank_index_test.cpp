@@ -77,5 +77,71 @@ TEST(BankIndex, LinesAndTheTextAfterTheLast) {
   EXPECT_EQ(inexact.LineCount(), 1u);
 }
 
+// Returns, for each line of units (ended by a line feed), where it starts, where its last "?"
+// stands (kNoMark without one) and how many "?" it holds.
+struct ExpectedLine {
+  std::size_t start;
+  std::uint32_t lastMark;
+  std::size_t marks;
+};
+std::vector<ExpectedLine> ExpectedLines(std::u16string_view units) {
+  std::vector<ExpectedLine> lines;
+  ExpectedLine line{0, BankIndex::kNoMark, 0};
+  for (std::size_t k = 0; k < units.size(); ++k) {
+    if (units[k] == u'?') {
+      line.lastMark = static_cast<std::uint32_t>(k);
+      ++line.marks;
+    } else if (units[k] == u'\n') {
+      lines.push_back(line);
+      line = {k + 1, BankIndex::kNoMark, 0};
+    }
+  }
+  return lines;
+}
+
+// Line feeds and "?" are found many units at a time: one or two of them at every place of a
+// text up to three steps long, among one- and two-byte characters, with and without a line feed
+// at the end.
+TEST(BankIndex, LinesWithStopsAtEveryPlaceOfItsSteps) {
+  const auto check = [](const Text& bank) {
+    const auto text = ConvertedText::Make(bank);
+    const std::vector<ExpectedLine> expected = ExpectedLines(text->Units());
+    for (const bool numbered : {false, true}) {
+      const BankIndex index(text, numbered);
+      ASSERT_EQ(index.HasQuestions(), numbered && text->exact) << bank;
+      ASSERT_EQ(index.LineCount(), expected.size()) << bank;
+      const std::size_t lastFeed = text->Units().rfind(u'\n');
+      ASSERT_EQ(index.LineStart(index.LineCount()),
+                lastFeed == std::u16string_view::npos ? 0 : lastFeed + 1);
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(index.LineStart(i), expected[i].start) << bank << " line " << i;
+        ASSERT_EQ(index.LastMark(i), expected[i].lastMark) << bank << " line " << i;
+        ASSERT_EQ(text->Units()[index.LineFeed(i)], u'\n') << bank << " line " << i;
+        if (index.HasQuestions()) {
+          ASSERT_EQ(index.Parts(i).size(), expected[i].marks) << bank << " line " << i;
+        }
+      }
+    }
+  };
+  for (std::size_t length = 1; length <= 3 * 32 + 1; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char stop : {'\n', '?'}) {
+        Text bank;
+        for (std::size_t k = 0; k < length; ++k) {
+          // Two-byte characters at the ends keep units and bytes apart.
+          bank += k == at ? std::string(1, stop) : k % 5 == 0 ? "\xD6\xD0" : "a";
+        }
+        check(bank);
+        check(bank + "\n");
+        // And a second stop of the other kind further on.
+        if (at + 3 < length) {
+          bank[bank.size() - 3] = stop == '?' ? '\n' : '?';
+          check(bank);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quivella

@@ -4,15 +4,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/cp936.h"
 #include "platform/memory.h"
 #include "search/query_search.h"
 #include "tools/probe/probe.h"
+#include "tools/probe/utf8_text.h"
 
 namespace quivella::probe {
 namespace {
@@ -24,96 +25,92 @@ std::optional<Text> ReadFile(const char* path) {
     return std::nullopt;
   }
   Text bytes;
-  std::size_t size = 1 << 16;
   if (std::fseek(file, 0, SEEK_END) == 0) {
     const long length = std::ftell(file);
-    size = length > 0 ? static_cast<std::size_t>(length) + 1 : size;  // one more to see the end
+    if (length > 0) {
+      ReserveLarge(bytes, static_cast<std::size_t>(length));
+    }
     std::rewind(file);
   }
-  ReserveLarge(bytes, size);
-  // Straight into the text's own storage, growing it when the file is longer than it said.
-  std::size_t got = 0;
+  // Through a small buffer that stays in the cache: sizing the text first would clear all of it
+  // only for the read to write it again. The buffer is not cleared either: a short file touches
+  // little of it.
+  constexpr std::size_t kPiece = std::size_t{1} << 18;
+  const std::unique_ptr<char[]> piece(new char[kPiece]);
   for (;;) {
-    bytes.resize(std::max(bytes.capacity(), got + 1));
-    const std::size_t read = std::fread(bytes.data() + got, 1, bytes.size() - got, file);
-    got += read;
-    if (read == 0 || got < bytes.size()) {
+    const std::size_t read = std::fread(piece.get(), 1, kPiece, file);
+    bytes.append(piece.get(), read);
+    if (read < kPiece) {
       break;
     }
   }
-  bytes.resize(got);
   const bool ok = std::ferror(file) == 0;
   std::fclose(file);
   return ok ? std::optional<Text>(std::move(bytes)) : std::nullopt;
 }
 
-// Appends a cell, code page 936 bytes or UTF-16 units, a trailing carriage return as the two
-// characters \r.
-template <typename Char>
-void AppendCell(std::basic_string_view<Char> cell, std::basic_string<Char>& out) {
-  const bool endsWithCr = !cell.empty() && cell.back() == Char{'\r'};
-  if (endsWithCr) {
-    cell.remove_suffix(1);
-  }
-  out.append(cell);
-  if (endsWithCr) {
-    out.push_back(Char{'\\'});
-    out.push_back(Char{'r'});
-  }
-}
-
-void AppendCell(const Text& cell, Text& out) { AppendCell(std::string_view(cell), out); }
-
-// Writes UTF-16 units to standard output as UTF-8, a piece at a time.
-class UnitWriter {
- public:
-  ~UnitWriter() { Flush(); }
-  std::u16string& Pending() { return pending; }
-  // Writes what is pending once there is enough of it; the pending text must end between rows.
-  void MaybeFlush() {
-    if (pending.size() >= kPiece) {
-      Flush();
-    }
-  }
-  void Flush() {
-    const QByteArray utf8 = QStringView(pending.data(), static_cast<qsizetype>(pending.size())).toUtf8();
-    std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), stdout);
-    pending.clear();
-  }
-
- private:
-  static constexpr std::size_t kPiece = 1 << 16;
-  std::u16string pending;
-};
-
-// Writes code page 936 text to standard output as UTF-8, a piece at a time, so that no buffer
-// grows with the whole output.
+// Writes UTF-8 to standard output through a buffer of its own, so that no buffer grows with
+// the whole output.
 class Utf8Writer {
  public:
+  Utf8Writer() : buffer(new char[kSize]) {}
+  Utf8Writer(const Utf8Writer&) = delete;
+  Utf8Writer& operator=(const Utf8Writer&) = delete;
   ~Utf8Writer() { Flush(); }
-  Text& Pending() { return pending_; }
-  // Writes what is pending once there is enough of it; the pending text must end between rows.
-  void MaybeFlush() {
-    if (pending_.size() >= kPiece) {
+
+  void Append(std::string_view ascii) {
+    for (std::size_t at = 0; at < ascii.size(); at += kSize) {
+      const std::string_view piece = ascii.substr(at, kSize);
+      Reserve(piece.size());
+      std::memcpy(buffer.get() + used, piece.data(), piece.size());
+      used += piece.size();
+    }
+  }
+  void Append(char c) {
+    Reserve(1);
+    buffer[used++] = c;
+  }
+  // Appends units as UTF-8, a trailing carriage return as the two characters \r.
+  void AppendCell(std::u16string_view units) {
+    const bool endsWithCr = !units.empty() && units.back() == u'\r';
+    if (endsWithCr) {
+      units.remove_suffix(1);
+    }
+    while (!units.empty()) {
+      std::size_t take = std::min(units.size(), kSize / 4);
+      if (take < units.size() && units[take - 1] >= 0xD800 && units[take - 1] < 0xDC00) {
+        --take;  // a pair stays whole
+      }
+      Reserve(Utf8Room(take));
+      used = static_cast<std::size_t>(EncodeUtf8(units.substr(0, take), buffer.get() + used) -
+                                      buffer.get());
+      units.remove_prefix(take);
+    }
+    if (endsWithCr) {
+      Append("\\r");
+    }
+  }
+  // Appends a cell's code page 936 text as above.
+  void AppendCell(std::string_view text) {
+    AppendCell(std::u16string_view(ToUtf16Unterminated(text)));
+  }
+
+ private:
+  static constexpr std::size_t kSize = std::size_t{1} << 17;
+
+  // Makes room for bytes more bytes (at most kSize).
+  void Reserve(std::size_t bytes) {
+    if (used + bytes > kSize) {
       Flush();
     }
   }
   void Flush() {
-    if (pending_.empty()) {
-      return;
-    }
-    const std::u16string units = ToUtf16TerminatedChecked(pending_).units;
-    // The last unit is the terminator.
-    const QByteArray utf8 = QString(reinterpret_cast<const QChar*>(units.data()),
-                                    static_cast<qsizetype>(units.empty() ? 0 : units.size() - 1))
-                                .toUtf8();
-    std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), stdout);
-    pending_.clear();
+    std::fwrite(buffer.get(), 1, used, stdout);
+    used = 0;
   }
 
- private:
-  static constexpr std::size_t kPiece = 1 << 16;
-  Text pending_;
+  std::unique_ptr<char[]> buffer;
+  std::size_t used = 0;
 };
 
 }  // namespace
@@ -144,37 +141,27 @@ int RunSearch(int argc, char** argv) {
   }
   bank.reset();
   const ResultRows& rows = *result->rows;
-  if (rows.UnitsRoundTrip()) {
-    // The cells' texts are the standard conversion of their units: write the units themselves.
-    UnitWriter writer;
-    std::u16string& out = writer.Pending();
-    for (int r = 0; r < rows.Size(); ++r) {
-      const Text number = rows.Cell(r, 0);
-      out.append(number.begin(), number.end());
-      for (int c = 1; c < ResultRows::kColumnCount; ++c) {
-        out.push_back(u'\t');
-        AppendCell(rows.CellUnits(r, c), out);
-      }
-      out.push_back(u'\n');
-      writer.MaybeFlush();
-    }
-  } else {
-    Utf8Writer writer;
-    Text& out = writer.Pending();
-    for (int r = 0; r < rows.Size(); ++r) {
-      for (int c = 0; c < ResultRows::kColumnCount; ++c) {
-        if (c > 0) {
-          out.push_back('\t');
-        }
-        AppendCell(rows.Cell(r, c), out);
-      }
-      out.push_back('\n');
-      writer.MaybeFlush();
-    }
-  }
   Utf8Writer writer;
-  AppendCell(result->label, writer.Pending());
-  writer.Pending().push_back('\n');
+  Text cell;
+  for (int r = 0; r < rows.Size(); ++r) {
+    cell.clear();
+    rows.AppendCell(r, 0, cell);  // the match number: ASCII digits
+    writer.Append(cell);
+    for (int c = 1; c < ResultRows::kColumnCount; ++c) {
+      writer.Append('\t');
+      if (rows.UnitsRoundTrip()) {
+        // The cell's text is the standard conversion of its units: write the units themselves.
+        writer.AppendCell(rows.CellUnits(r, c));
+      } else {
+        cell.clear();
+        rows.AppendCell(r, c, cell);
+        writer.AppendCell(std::string_view(cell));
+      }
+    }
+    writer.Append('\n');
+  }
+  writer.AppendCell(std::string_view(result->label));
+  writer.Append('\n');
   return 0;
 }
 
