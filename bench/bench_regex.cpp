@@ -31,6 +31,7 @@
 #include "regex/regex_matcher.h"
 #include "regex/regex_component.h"
 #include "regex/regex_literal.h"
+#include "regex/regex_literal_scan.h"
 #include "search/query_search.h"
 #include "search/regex_object.h"
 
@@ -212,17 +213,24 @@ const std::vector<LiteralCase>& LiteralCases() {
   return cases;
 }
 
-// Every occurrence of a literal over the bank, the search restarted just after each hit.
+// Every occurrence of a literal over the bank, the search restarted just after each hit, on each
+// instruction set the literal search has (the last one the machine runs is FindLiteral's).
 void BM_FindLiteral(benchmark::State& state) {
   const LiteralCase& c = LiteralCases()[static_cast<std::size_t>(state.range(0))];
-  state.SetLabel(c.name);
+  const auto path = static_cast<quivella::regex::ScanPath>(state.range(1));
+  constexpr const char* kPaths[] = {"scalar", "sse2", "avx2", "avx512"};
+  state.SetLabel(std::string(c.name) + "/" + kPaths[state.range(1)]);
+  if (!quivella::regex::CanScanOn(path)) {
+    state.SkipWithError("this processor lacks the instruction set");
+    return;
+  }
   const std::u16string_view units = LargeBankUnits();
   std::int64_t hits = 0;
   for (auto _ : state) {
     hits = 0;
-    for (std::size_t at = quivella::regex::FindLiteral(units, c.literal, 0);
+    for (std::size_t at = quivella::regex::FindLiteralOn(path, units, c.literal, 0);
          at != std::u16string_view::npos;
-         at = quivella::regex::FindLiteral(units, c.literal, at + 1)) {
+         at = quivella::regex::FindLiteralOn(path, units, c.literal, at + 1)) {
       ++hits;
     }
     benchmark::DoNotOptimize(hits);
@@ -231,7 +239,9 @@ void BM_FindLiteral(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(units.size() * sizeof(char16_t)));
 }
-BENCHMARK(BM_FindLiteral)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindLiteral)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMicrosecond);
 
 std::string Times(std::string_view unit, int count) {
   std::string out;
