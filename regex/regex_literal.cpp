@@ -230,6 +230,27 @@ bool StandsAt(std::u16string_view units, const Literal& literal, std::size_t at)
   return true;
 }
 
+// How one position of the anchor is compared: a unit; two units that differ in one bit, as most
+// letters and their other case do, compared as one once that bit is set in both; or two, three or
+// four units, each compared. kNone is the second position of a one-position anchor.
+enum class Form { kNone, kOne, kFolded, kTwo, kFour };
+
+// Returns how many vectors of units the comparison of form takes.
+constexpr std::size_t Slots(Form form) {
+  switch (form) {
+    case Form::kNone:
+      return 0;
+    case Form::kOne:
+      return 1;
+    case Form::kFolded:
+    case Form::kTwo:
+      return 2;
+    case Form::kFour:
+      return 4;
+  }
+  return 0;
+}
+
 // How FindLiteral looks for a literal: one or two neighbouring positions of it, the anchor, are
 // compared at many places at once, and only where they stand is the whole literal compared.
 struct Scan {
@@ -238,17 +259,17 @@ struct Scan {
   std::size_t from;    // the first place to look at
   std::size_t end;     // one past the last place the literal can start
   std::size_t offset;  // where the anchor stands in the literal
-  // The units of the anchor's positions, each repeated to fill 1, 2 or 4 slots, and how many
-  // slots each fills; the second fills none when the anchor is one position.
+  // How each position of the anchor is compared, and the units for it: the unit; the bit, then
+  // the unit with the bit set; the units, the last repeated to fill four.
+  Form firstForm;
+  Form secondForm;
   char16_t first[kMaxAnchorUnits];
   char16_t second[kMaxAnchorUnits];
-  std::size_t firstSlots;
-  std::size_t secondSlots;
   bool whole;  // the anchor is the whole literal, so a place where it stands is a hit
 };
 
-// Returns the first place at or after scan.from that holds the literal, or npos, one place at a
-// time: the path of a literal with no position narrow enough to anchor on, and of short subjects.
+// Returns the first place at or after at that holds the literal, or npos, one place at a time:
+// the path of a literal with no position narrow enough to anchor on, and of short subjects.
 std::size_t ScanScalar(const Scan& scan, std::size_t at) {
   for (; at < scan.end; ++at) {
     if (StandsAt(scan.units, *scan.literal, at)) {
@@ -274,28 +295,43 @@ std::size_t FirstStanding(const Scan& scan, std::size_t at, std::uint64_t mask) 
   return std::u16string_view::npos;
 }
 
-// Each vector path below is a class template over the slots of the anchor's two positions, so
-// that the anchor's units stay in registers and the comparisons unroll. A step compares four
-// vectors; then single vectors; the last places are compared by one vector that ends with them
-// (reading again places already passed, whose hits are dropped), or one at a time when the
-// subject is shorter than a vector.
-
-#if defined(__SSE2__)
-template <std::size_t kSlots>
-__m128i Equal128(__m128i block, const __m128i* wanted) {
-  __m128i any = _mm_cmpeq_epi16(block, wanted[0]);
-  for (std::size_t k = 1; k < kSlots; ++k) {
-    any = _mm_or_si128(any, _mm_cmpeq_epi16(block, wanted[k]));
-  }
-  return any;
+// Returns how many units p stands past the start of its cache line.
+std::size_t LineOffset(const char16_t* p) {
+  return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(p) % 64) / sizeof(char16_t);
 }
 
-template <std::size_t kFirst, std::size_t kSecond>
+// Each vector path below is a class template over the forms of the anchor's two positions, so
+// that the anchor's units stay in registers and the comparisons unroll. Run compares four vectors
+// a step: the first step where the scan starts, which is all a call that finds a hit soon does,
+// and the next ones from the start of a cache line (going back over a few places already passed,
+// whose hits were rejected), so that only the anchor's second load straddles two lines. Then
+// single vectors, and the last places with one vector that ends with them (its places already
+// passed dropped), or one at a time when the subject is shorter than a vector.
+
+#if defined(__SSE2__)
+template <Form kForm>
+__m128i Equal128(__m128i block, const __m128i* wanted) {
+  if constexpr (kForm == Form::kOne) {
+    return _mm_cmpeq_epi16(block, wanted[0]);
+  } else if constexpr (kForm == Form::kFolded) {
+    return _mm_cmpeq_epi16(_mm_or_si128(block, wanted[0]), wanted[1]);
+  } else {
+    __m128i any = _mm_cmpeq_epi16(block, wanted[0]);
+    for (std::size_t k = 1; k < Slots(kForm); ++k) {
+      any = _mm_or_si128(any, _mm_cmpeq_epi16(block, wanted[k]));
+    }
+    return any;
+  }
+}
+
+template <Form kFirst, Form kSecond>
 struct Sse2 {
+  static constexpr std::size_t kWidth = 8;
+
   // Returns a vector whose lane k is all ones where the anchor stands at place k from at.
   static __m128i Hits(const char16_t* at, const __m128i* first, const __m128i* second) {
     __m128i hits = Equal128<kFirst>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), first);
-    if constexpr (kSecond > 0) {
+    if constexpr (kSecond != Form::kNone) {
       hits = _mm_and_si128(
           hits, Equal128<kSecond>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)), second));
     }
@@ -306,29 +342,41 @@ struct Sse2 {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
   }
 
+  // Returns the first of the 4 * kWidth places from at that holds the literal, or npos.
+  static std::size_t Step(const Scan& scan, const char16_t* base, std::size_t at,
+                          const __m128i* first, const __m128i* second) {
+    const __m128i h0 = Hits(base + at, first, second);
+    const __m128i h1 = Hits(base + at + kWidth, first, second);
+    const __m128i h2 = Hits(base + at + 2 * kWidth, first, second);
+    const __m128i h3 = Hits(base + at + 3 * kWidth, first, second);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3))) == 0) {
+      return std::u16string_view::npos;
+    }
+    return FirstStanding<2>(scan, at, Mask(h0) | Mask(h1) << 16 | Mask(h2) << 32 | Mask(h3) << 48);
+  }
+
   static std::size_t Run(const Scan& scan) {
-    constexpr std::size_t kWidth = 8;
-    __m128i first[kFirst];
-    __m128i second[kSecond > 0 ? kSecond : 1];
-    for (std::size_t k = 0; k < kFirst; ++k) {
+    __m128i first[Slots(kFirst)];
+    __m128i second[std::max<std::size_t>(Slots(kSecond), 1)];
+    for (std::size_t k = 0; k < Slots(kFirst); ++k) {
       first[k] = _mm_set1_epi16(static_cast<short>(scan.first[k]));
     }
-    for (std::size_t k = 0; k < kSecond; ++k) {
+    for (std::size_t k = 0; k < Slots(kSecond); ++k) {
       second[k] = _mm_set1_epi16(static_cast<short>(scan.second[k]));
     }
     const char16_t* base = scan.units.data() + scan.offset;
     std::size_t at = scan.from;
+    if (scan.end - at >= 8 * kWidth) {
+      const std::size_t place = Step(scan, base, at, first, second);
+      if (place != std::u16string_view::npos) {
+        return place;
+      }
+      at += 4 * kWidth - LineOffset(base + at);
+    }
     for (; scan.end - at >= 4 * kWidth; at += 4 * kWidth) {
-      const __m128i h0 = Hits(base + at, first, second);
-      const __m128i h1 = Hits(base + at + kWidth, first, second);
-      const __m128i h2 = Hits(base + at + 2 * kWidth, first, second);
-      const __m128i h3 = Hits(base + at + 3 * kWidth, first, second);
-      if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3))) != 0) {
-        const std::uint64_t mask = Mask(h0) | Mask(h1) << 16 | Mask(h2) << 32 | Mask(h3) << 48;
-        const std::size_t place = FirstStanding<2>(scan, at, mask);
-        if (place != std::u16string_view::npos) {
-          return place;
-        }
+      const std::size_t place = Step(scan, base, at, first, second);
+      if (place != std::u16string_view::npos) {
+        return place;
       }
     }
     for (; scan.end - at >= kWidth; at += kWidth) {
@@ -347,23 +395,31 @@ struct Sse2 {
 #endif
 
 #if QUIVELLA_SCAN_X86
-template <std::size_t kSlots>
+template <Form kForm>
 [[gnu::target("avx2")]] inline __m256i Equal256(__m256i block, const __m256i* wanted) {
-  __m256i any = _mm256_cmpeq_epi16(block, wanted[0]);
-  for (std::size_t k = 1; k < kSlots; ++k) {
-    any = _mm256_or_si256(any, _mm256_cmpeq_epi16(block, wanted[k]));
+  if constexpr (kForm == Form::kOne) {
+    return _mm256_cmpeq_epi16(block, wanted[0]);
+  } else if constexpr (kForm == Form::kFolded) {
+    return _mm256_cmpeq_epi16(_mm256_or_si256(block, wanted[0]), wanted[1]);
+  } else {
+    __m256i any = _mm256_cmpeq_epi16(block, wanted[0]);
+    for (std::size_t k = 1; k < Slots(kForm); ++k) {
+      any = _mm256_or_si256(any, _mm256_cmpeq_epi16(block, wanted[k]));
+    }
+    return any;
   }
-  return any;
 }
 
-template <std::size_t kFirst, std::size_t kSecond>
+template <Form kFirst, Form kSecond>
 struct Avx2 {
+  static constexpr std::size_t kWidth = 16;
+
   // Returns a vector whose lane k is all ones where the anchor stands at place k from at.
   [[gnu::target("avx2")]] static __m256i Hits(const char16_t* at, const __m256i* first,
                                               const __m256i* second) {
     __m256i hits =
         Equal256<kFirst>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), first);
-    if constexpr (kSecond > 0) {
+    if constexpr (kSecond != Form::kNone) {
       hits = _mm256_and_si256(
           hits,
           Equal256<kSecond>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1)), second));
@@ -375,32 +431,54 @@ struct Avx2 {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
   }
 
+  // Returns the first of the 4 * kWidth places from at that holds the literal, or npos.
+  [[gnu::target("avx2")]] static std::size_t Step(const Scan& scan, const char16_t* base,
+                                                  std::size_t at, const __m256i* first,
+                                                  const __m256i* second) {
+    const __m256i h0 = Hits(base + at, first, second);
+    const __m256i h1 = Hits(base + at + kWidth, first, second);
+    const __m256i h2 = Hits(base + at + 2 * kWidth, first, second);
+    const __m256i h3 = Hits(base + at + 3 * kWidth, first, second);
+    if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(h0, h1), _mm256_or_si256(h2, h3))) ==
+        0) {
+      return std::u16string_view::npos;
+    }
+    const std::size_t place = FirstStanding<2>(scan, at, Mask(h0) | Mask(h1) << 32);
+    return place != std::u16string_view::npos
+               ? place
+               : FirstStanding<2>(scan, at + 2 * kWidth, Mask(h2) | Mask(h3) << 32);
+  }
+
+  // Returns Search's result with the upper halves of the vector registers cleared, as the code
+  // built for SSE2 alone expects them (it would run several times slower after this).
   [[gnu::target("avx2")]] static std::size_t Run(const Scan& scan) {
-    constexpr std::size_t kWidth = 16;
-    __m256i first[kFirst];
-    __m256i second[kSecond > 0 ? kSecond : 1];
-    for (std::size_t k = 0; k < kFirst; ++k) {
+    const std::size_t place = Search(scan);
+    _mm256_zeroupper();
+    return place;
+  }
+
+  [[gnu::target("avx2")]] static std::size_t Search(const Scan& scan) {
+    __m256i first[Slots(kFirst)];
+    __m256i second[std::max<std::size_t>(Slots(kSecond), 1)];
+    for (std::size_t k = 0; k < Slots(kFirst); ++k) {
       first[k] = _mm256_set1_epi16(static_cast<short>(scan.first[k]));
     }
-    for (std::size_t k = 0; k < kSecond; ++k) {
+    for (std::size_t k = 0; k < Slots(kSecond); ++k) {
       second[k] = _mm256_set1_epi16(static_cast<short>(scan.second[k]));
     }
     const char16_t* base = scan.units.data() + scan.offset;
     std::size_t at = scan.from;
+    if (scan.end - at >= 8 * kWidth) {
+      const std::size_t place = Step(scan, base, at, first, second);
+      if (place != std::u16string_view::npos) {
+        return place;
+      }
+      at += 4 * kWidth - LineOffset(base + at);
+    }
     for (; scan.end - at >= 4 * kWidth; at += 4 * kWidth) {
-      const __m256i h0 = Hits(base + at, first, second);
-      const __m256i h1 = Hits(base + at + kWidth, first, second);
-      const __m256i h2 = Hits(base + at + 2 * kWidth, first, second);
-      const __m256i h3 = Hits(base + at + 3 * kWidth, first, second);
-      if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(h0, h1), _mm256_or_si256(h2, h3))) !=
-          0) {
-        std::size_t place = FirstStanding<2>(scan, at, Mask(h0) | Mask(h1) << 32);
-        if (place == std::u16string_view::npos) {
-          place = FirstStanding<2>(scan, at + 2 * kWidth, Mask(h2) | Mask(h3) << 32);
-        }
-        if (place != std::u16string_view::npos) {
-          return place;
-        }
+      const std::size_t place = Step(scan, base, at, first, second);
+      if (place != std::u16string_view::npos) {
+        return place;
       }
     }
     for (; scan.end - at >= kWidth; at += kWidth) {
@@ -417,52 +495,81 @@ struct Avx2 {
   }
 };
 
-template <std::size_t kSlots>
+template <Form kForm>
 [[gnu::target("avx512bw")]] inline std::uint32_t Equal512(__m512i block, const __m512i* wanted) {
-  std::uint32_t any = _mm512_cmpeq_epi16_mask(block, wanted[0]);
-  for (std::size_t k = 1; k < kSlots; ++k) {
-    any |= _mm512_cmpeq_epi16_mask(block, wanted[k]);
+  if constexpr (kForm == Form::kOne) {
+    return _mm512_cmpeq_epi16_mask(block, wanted[0]);
+  } else if constexpr (kForm == Form::kFolded) {
+    return _mm512_cmpeq_epi16_mask(_mm512_or_si512(block, wanted[0]), wanted[1]);
+  } else {
+    std::uint32_t any = _mm512_cmpeq_epi16_mask(block, wanted[0]);
+    for (std::size_t k = 1; k < Slots(kForm); ++k) {
+      any |= _mm512_cmpeq_epi16_mask(block, wanted[k]);
+    }
+    return any;
   }
-  return any;
 }
 
-template <std::size_t kFirst, std::size_t kSecond>
+template <Form kFirst, Form kSecond>
 struct Avx512 {
+  static constexpr std::size_t kWidth = 32;
+
   // Returns a mask whose bit k is set where the anchor stands at place k from at.
   [[gnu::target("avx512bw")]] static std::uint64_t Hits(const char16_t* at, const __m512i* first,
                                                         const __m512i* second) {
     std::uint32_t hits = Equal512<kFirst>(_mm512_loadu_si512(at), first);
-    if constexpr (kSecond > 0) {
+    if constexpr (kSecond != Form::kNone) {
       hits &= Equal512<kSecond>(_mm512_loadu_si512(at + 1), second);
     }
     return hits;
   }
 
+  // Returns the first of the 4 * kWidth places from at that holds the literal, or npos.
+  [[gnu::target("avx512bw")]] static std::size_t Step(const Scan& scan, const char16_t* base,
+                                                      std::size_t at, const __m512i* first,
+                                                      const __m512i* second) {
+    const std::uint64_t low =
+        Hits(base + at, first, second) | Hits(base + at + kWidth, first, second) << 32;
+    const std::uint64_t high = Hits(base + at + 2 * kWidth, first, second) |
+                               Hits(base + at + 3 * kWidth, first, second) << 32;
+    if ((low | high) == 0) {
+      return std::u16string_view::npos;
+    }
+    const std::size_t place = FirstStanding<1>(scan, at, low);
+    return place != std::u16string_view::npos ? place
+                                              : FirstStanding<1>(scan, at + 2 * kWidth, high);
+  }
+
+  // Returns Search's result with the upper halves of the vector registers cleared, as the code
+  // built for SSE2 alone expects them (it would run several times slower after this).
   [[gnu::target("avx512bw")]] static std::size_t Run(const Scan& scan) {
-    constexpr std::size_t kWidth = 32;
-    __m512i first[kFirst];
-    __m512i second[kSecond > 0 ? kSecond : 1];
-    for (std::size_t k = 0; k < kFirst; ++k) {
+    const std::size_t place = Search(scan);
+    _mm256_zeroupper();
+    return place;
+  }
+
+  [[gnu::target("avx512bw")]] static std::size_t Search(const Scan& scan) {
+    __m512i first[Slots(kFirst)];
+    __m512i second[std::max<std::size_t>(Slots(kSecond), 1)];
+    for (std::size_t k = 0; k < Slots(kFirst); ++k) {
       first[k] = _mm512_set1_epi16(static_cast<short>(scan.first[k]));
     }
-    for (std::size_t k = 0; k < kSecond; ++k) {
+    for (std::size_t k = 0; k < Slots(kSecond); ++k) {
       second[k] = _mm512_set1_epi16(static_cast<short>(scan.second[k]));
     }
     const char16_t* base = scan.units.data() + scan.offset;
     std::size_t at = scan.from;
+    if (scan.end - at >= 8 * kWidth) {
+      const std::size_t place = Step(scan, base, at, first, second);
+      if (place != std::u16string_view::npos) {
+        return place;
+      }
+      at += 4 * kWidth - LineOffset(base + at);
+    }
     for (; scan.end - at >= 4 * kWidth; at += 4 * kWidth) {
-      const std::uint64_t low =
-          Hits(base + at, first, second) | Hits(base + at + kWidth, first, second) << 32;
-      const std::uint64_t high = Hits(base + at + 2 * kWidth, first, second) |
-                                 Hits(base + at + 3 * kWidth, first, second) << 32;
-      if ((low | high) != 0) {
-        std::size_t place = FirstStanding<1>(scan, at, low);
-        if (place == std::u16string_view::npos) {
-          place = FirstStanding<1>(scan, at + 2 * kWidth, high);
-        }
-        if (place != std::u16string_view::npos) {
-          return place;
-        }
+      const std::size_t place = Step(scan, base, at, first, second);
+      if (place != std::u16string_view::npos) {
+        return place;
       }
     }
     for (; scan.end - at >= kWidth; at += kWidth) {
@@ -480,36 +587,56 @@ struct Avx512 {
 };
 #endif
 
-// One way of scanning for each number of slots of the anchor's positions: [first][second], the
-// first filling 1, 2 or 4 slots, the second 0, 1, 2 or 4.
+// One way of scanning for each pair of forms of the anchor's positions: [first][second], the
+// first kOne to kFour, the second kNone to kFour.
 using ScanRun = std::size_t (*)(const Scan&);
-using ScanTable = std::array<std::array<ScanRun, 4>, 3>;
+using ScanTable = std::array<std::array<ScanRun, 5>, 4>;
 
-template <template <std::size_t, std::size_t> class Path>
+template <template <Form, Form> class Path, Form kFirst>
+constexpr std::array<ScanRun, 5> MakeScanRow() {
+  return {Path<kFirst, Form::kNone>::Run, Path<kFirst, Form::kOne>::Run,
+          Path<kFirst, Form::kFolded>::Run, Path<kFirst, Form::kTwo>::Run,
+          Path<kFirst, Form::kFour>::Run};
+}
+
+template <template <Form, Form> class Path>
 constexpr ScanTable MakeScanTable() {
-  return {{{Path<1, 0>::Run, Path<1, 1>::Run, Path<1, 2>::Run, Path<1, 4>::Run},
-           {Path<2, 0>::Run, Path<2, 1>::Run, Path<2, 2>::Run, Path<2, 4>::Run},
-           {Path<4, 0>::Run, Path<4, 1>::Run, Path<4, 2>::Run, Path<4, 4>::Run}}};
+  return {MakeScanRow<Path, Form::kOne>(), MakeScanRow<Path, Form::kFolded>(),
+          MakeScanRow<Path, Form::kTwo>(), MakeScanRow<Path, Form::kFour>()};
 }
 
-// Returns the way of scanning for scan's slots from table.
+// Returns the way of scanning for scan's forms from table.
 ScanRun Pick(const ScanTable& table, const Scan& scan) {
-  const std::size_t first = scan.firstSlots == 4 ? 2 : scan.firstSlots - 1;
-  const std::size_t second = scan.secondSlots == 4 ? 3 : scan.secondSlots;
-  return table[first][second];
+  return table[static_cast<std::size_t>(scan.firstForm) - 1]
+              [static_cast<std::size_t>(scan.secondForm)];
 }
 
-// Fills slots with position's units, the last repeated up to 1, 2 or 4 slots; returns how many
-// it filled. position holds at most kMaxAnchorUnits units.
-std::size_t Fill(const UnitClass& position, char16_t (&slots)[kMaxAnchorUnits]) {
-  static_assert(kMaxAnchorUnits == 4, "the scans are made for 1, 2 or 4 slots");
+// Sets out the units of position for its comparison in slots; returns how it is compared.
+// position holds at most kMaxAnchorUnits units.
+Form Prepare(const UnitClass& position, char16_t (&slots)[kMaxAnchorUnits]) {
+  static_assert(kMaxAnchorUnits == 4, "the scans compare up to four units a position");
   const std::size_t size = position.size();
   const char16_t* units = position.data();
+  if (size == 1) {
+    slots[0] = units[0];
+    return Form::kOne;
+  }
+  if (size == 2) {
+    const auto bit = static_cast<char16_t>(units[0] ^ units[1]);
+    if (std::has_single_bit(static_cast<unsigned>(bit))) {
+      slots[0] = bit;
+      slots[1] = static_cast<char16_t>(units[0] | bit);
+      return Form::kFolded;
+    }
+    slots[0] = units[0];
+    slots[1] = units[1];
+    return Form::kTwo;
+  }
   slots[0] = units[0];
-  slots[1] = units[size > 1 ? 1 : 0];
-  slots[2] = units[size > 2 ? 2 : size - 1];
+  slots[1] = units[1];
+  slots[2] = units[2];
   slots[3] = units[size - 1];
-  return size <= 2 ? size : 4;
+  return Form::kFour;
 }
 
 bool Narrow(const UnitClass& position) { return position.size() <= kMaxAnchorUnits; }
@@ -621,8 +748,9 @@ std::size_t Find(ScanPath path, std::u16string_view units, const Literal& litera
     anchorLength = 2;
   }
   scan.offset = anchor;
-  scan.firstSlots = Fill(literal.positions[anchor], scan.first);
-  scan.secondSlots = anchorLength == 2 ? Fill(literal.positions[anchor + 1], scan.second) : 0;
+  scan.firstForm = Prepare(literal.positions[anchor], scan.first);
+  scan.secondForm =
+      anchorLength == 2 ? Prepare(literal.positions[anchor + 1], scan.second) : Form::kNone;
   scan.whole = anchorLength == length;
   switch (path) {
 #if QUIVELLA_SCAN_X86

@@ -120,7 +120,9 @@ const std::vector<Literal>& Needles() {
   static const std::vector<Literal> needles = {
       {{{u'\u4e2d'}}},                 // one unit: the anchor is the whole literal
       {{{u'\u4e2d'}, {u'\u56fd'}}},     // two: the same
+      {{{u'A', u'a'}}},                // a caseless letter: its cases differ in one bit
       {{{u'A', u'a'}, {u'B', u'b'}}},  // two caseless positions
+      {{{u'a', u'\u4e2d'}, {u'B', u'\u56fd'}}},  // two units that differ in more bits
       {{{u'A', u'a'}, {u'B', u'b'}, {u'\u4e2d'}}},  // the rarest last: paired with the one before
       {{{u'a'}, {u'?'}, {u'\n'}}},
       {{{u'a', u'b', u'\u4e2d'}, {u'A', u'B', u'?', u'\u56fd'}, {u'b'}}},  // three and four units
@@ -173,26 +175,41 @@ TEST_P(LiteralScan, AgreesWithAPlainSearch) {
   }
 }
 
-// One hit in subjects of every length up to past a whole step of the widest path, at every place:
-// inside a step, across the boundaries of vectors and steps, in the last units.
+// One hit at every place: in subjects of every length up to well past a step of four vectors of
+// the widest path (the tails and the single vectors), and in a long subject starting at several
+// offsets into a cache line (the steps, which go on from the start of a line).
 TEST_P(LiteralScan, FindsALoneHitAnywhere) {
+  struct Subject {
+    std::size_t size;
+    std::size_t shift;  // units before the subject in its buffer
+  };
+  std::vector<Subject> subjects;
+  for (std::size_t size = 0; size <= 200; ++size) {
+    subjects.push_back({size, 0});
+  }
+  for (const std::size_t shift : std::initializer_list<std::size_t>{0, 1, 5, 31}) {
+    subjects.push_back({1000, shift});
+  }
   for (const Literal& literal : Needles()) {
     const std::size_t length = literal.positions.size();
-    for (std::size_t size = 0; size <= 200; ++size) {
-      std::u16string units(size, u'x');
-      for (std::size_t place = 0; place + length <= size; ++place) {
+    for (const Subject& subject : subjects) {
+      std::u16string buffer(subject.shift + subject.size, u'x');
+      const std::u16string_view units = std::u16string_view(buffer).substr(subject.shift);
+      for (std::size_t place = 0; place + length <= subject.size; ++place) {
         for (std::size_t k = 0; k < length; ++k) {
-          units[place + k] = literal.positions[k].back();
+          buffer[subject.shift + place + k] = literal.positions[k].back();
         }
         const auto trace = [&] {
-          return "size " + std::to_string(size) + ", place " + std::to_string(place) +
+          return "size " + std::to_string(subject.size) + ", shift " +
+                 std::to_string(subject.shift) + ", place " + std::to_string(place) +
                  ", needle " + std::to_string(&literal - Needles().data());
         };
-        ASSERT_EQ(FindLiteralOn(GetParam(), units, literal, 0), place) << trace();
-        ASSERT_EQ(FindLiteralOn(GetParam(), units, literal, place), place) << trace();
+        for (const std::size_t from : {std::size_t{0}, place / 2, place}) {
+          ASSERT_EQ(FindLiteralOn(GetParam(), units, literal, from), place) << trace();
+        }
         ASSERT_EQ(FindLiteralOn(GetParam(), units, literal, place + 1), std::u16string_view::npos)
             << trace();
-        units.replace(place, length, length, u'x');
+        buffer.replace(subject.shift + place, length, length, u'x');
       }
       ASSERT_EQ(FindLiteralOn(GetParam(), units, literal, 0), std::u16string_view::npos);
     }
