@@ -279,13 +279,13 @@ std::size_t ScanScalar(const Scan& scan, std::size_t at) {
   return std::u16string_view::npos;
 }
 
-// Returns the first place among the set bits of mask that holds the literal, or npos. Each place
-// sets kBits bits of mask, the lowest for place at.
+// Returns the first place among the set bits of mask that holds the whole literal, or npos.
+// Each place sets kBits bits of mask, the lowest for place at.
 template <int kBits>
-std::size_t FirstStanding(const Scan& scan, std::size_t at, std::uint64_t mask) {
+std::size_t FirstHolding(const Scan& scan, std::size_t at, std::uint64_t mask) {
   while (mask != 0) {
     const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(mask)) / kBits;
-    if (scan.whole || StandsAt(scan.units, *scan.literal, place)) {
+    if (StandsAt(scan.units, *scan.literal, place)) {
       return place;
     }
     for (int k = 0; k < kBits; ++k) {
@@ -293,6 +293,19 @@ std::size_t FirstStanding(const Scan& scan, std::size_t at, std::uint64_t mask) 
     }
   }
   return std::u16string_view::npos;
+}
+
+// Returns the first place among the set bits of mask where the literal stands, or npos, as
+// FirstHolding does; inline where the anchor is the whole literal, which the callers that restart
+// the search after every hit mostly look for.
+template <int kBits>
+[[gnu::always_inline]] inline std::size_t FirstStanding(const Scan& scan, std::size_t at,
+                                                        std::uint64_t mask) {
+  if (!scan.whole) {
+    return FirstHolding<kBits>(scan, at, mask);
+  }
+  return mask == 0 ? std::u16string_view::npos
+                   : at + static_cast<std::size_t>(std::countr_zero(mask)) / kBits;
 }
 
 // Returns how many units p stands past the start of its cache line.
@@ -623,7 +636,7 @@ Form Prepare(const UnitClass& position, char16_t (&slots)[kMaxAnchorUnits]) {
   }
   if (size == 2) {
     const auto bit = static_cast<char16_t>(units[0] ^ units[1]);
-    if (std::has_single_bit(static_cast<unsigned>(bit))) {
+    if ((bit & (bit - 1)) == 0) {  // not std::has_single_bit: a library call without POPCNT
       slots[0] = bit;
       slots[1] = static_cast<char16_t>(units[0] | bit);
       return Form::kFolded;
@@ -700,19 +713,39 @@ bool CanScanOn(ScanPath path) {
   return false;
 }
 
-ScanPath BestScanPath() {
-  static const ScanPath best = [] {
-    for (const ScanPath path : {ScanPath::kAvx512, ScanPath::kAvx2, ScanPath::kSse2}) {
-      if (CanScanOn(path)) {
-        return path;
-      }
+namespace {
+
+// Returns the widest path CanScanOn accepts.
+ScanPath WidestScanPath() {
+  for (const ScanPath path : {ScanPath::kAvx512, ScanPath::kAvx2, ScanPath::kSse2}) {
+    if (CanScanOn(path)) {
+      return path;
     }
-    return ScanPath::kScalar;
-  }();
-  return best;
+  }
+  return ScanPath::kScalar;
 }
 
-namespace {
+// The path FindLiteral scans on, chosen when the program starts rather than at every search,
+// which would cost a guarded static each time. A search run earlier, by another file's static
+// initialiser, reads it as zero: the scalar path, slow but right.
+const ScanPath kBestScanPath = WidestScanPath();
+
+// Returns the scans of path, which must not be kScalar.
+const ScanTable& Scans(ScanPath path) {
+  static constexpr std::array<ScanTable, 3> kScans = {
+#if defined(__SSE2__)
+      MakeScanTable<Sse2>(),
+#else
+      ScanTable{},
+#endif
+#if QUIVELLA_SCAN_X86
+      MakeScanTable<Avx2>(), MakeScanTable<Avx512>(),
+#else
+      ScanTable{}, ScanTable{},
+#endif
+  };
+  return kScans[static_cast<std::size_t>(path) - 1];
+}
 
 // Returns what FindLiteral returns, found on path, which the processor must have.
 std::size_t Find(ScanPath path, std::u16string_view units, const Literal& literal,
@@ -726,63 +759,62 @@ std::size_t Find(ScanPath path, std::u16string_view units, const Literal& litera
   scan.literal = &literal;
   scan.from = from;
   scan.end = units.size() - length + 1;
-  // The anchor: the rarest position, with the one after it when that is narrow enough to compare
-  // too, else with the one before it.
+  if (length == 1 && literal.positions[0].size() == 1 && path != ScanPath::kScalar) {
+    // One unit, the first keystroke of most searches and the one with the most hits: straight to
+    // its scan.
+    scan.offset = 0;
+    scan.firstForm = Form::kOne;
+    scan.secondForm = Form::kNone;
+    scan.first[0] = literal.positions[0][0];
+    scan.whole = true;
+    return Pick(Scans(path), scan)(scan);
+  }
+  // The anchor: a literal of one or two positions narrow enough to compare is its own; else the
+  // rarest position, with the one after it when that is narrow enough, else with the one before.
   std::size_t anchor = 0;
-  int rarity = Rarity(literal.positions[0]);
-  for (std::size_t k = 1; k < length; ++k) {
-    const int r = Rarity(literal.positions[k]);
-    if (r > rarity) {
-      anchor = k;
-      rarity = r;
+  std::size_t anchorLength = length;
+  if (length > 2 || !Narrow(literal.positions[0]) || !Narrow(literal.positions[length - 1])) {
+    int rarity = Rarity(literal.positions[0]);
+    for (std::size_t k = 1; k < length; ++k) {
+      const int r = Rarity(literal.positions[k]);
+      if (r > rarity) {
+        anchor = k;
+        rarity = r;
+      }
+    }
+    if (rarity < 0) {
+      return ScanScalar(scan, from);
+    }
+    anchorLength = 1;
+    if (anchor + 1 < length && Narrow(literal.positions[anchor + 1])) {
+      anchorLength = 2;
+    } else if (anchor > 0 && Narrow(literal.positions[anchor - 1])) {
+      --anchor;
+      anchorLength = 2;
     }
   }
-  if (rarity < 0 || path == ScanPath::kScalar) {
+  if (path == ScanPath::kScalar) {
     return ScanScalar(scan, from);
-  }
-  std::size_t anchorLength = 1;
-  if (anchor + 1 < length && Narrow(literal.positions[anchor + 1])) {
-    anchorLength = 2;
-  } else if (anchor > 0 && Narrow(literal.positions[anchor - 1])) {
-    --anchor;
-    anchorLength = 2;
   }
   scan.offset = anchor;
   scan.firstForm = Prepare(literal.positions[anchor], scan.first);
   scan.secondForm =
       anchorLength == 2 ? Prepare(literal.positions[anchor + 1], scan.second) : Form::kNone;
   scan.whole = anchorLength == length;
-  switch (path) {
-#if QUIVELLA_SCAN_X86
-    case ScanPath::kAvx512: {
-      static constexpr ScanTable kAvx512Scans = MakeScanTable<Avx512>();
-      return Pick(kAvx512Scans, scan)(scan);
-    }
-    case ScanPath::kAvx2: {
-      static constexpr ScanTable kAvx2Scans = MakeScanTable<Avx2>();
-      return Pick(kAvx2Scans, scan)(scan);
-    }
-#endif
-#if defined(__SSE2__)
-    case ScanPath::kSse2: {
-      static constexpr ScanTable kSse2Scans = MakeScanTable<Sse2>();
-      return Pick(kSse2Scans, scan)(scan);
-    }
-#endif
-    default:
-      return ScanScalar(scan, from);
-  }
+  return Pick(Scans(path), scan)(scan);
 }
 
 }  // namespace
 
+ScanPath BestScanPath() { return kBestScanPath; }
+
 std::size_t FindLiteralOn(ScanPath path, std::u16string_view units, const Literal& literal,
                           std::size_t from) {
-  return Find(std::min(path, BestScanPath()), units, literal, from);  // never a path it lacks
+  return Find(std::min(path, kBestScanPath), units, literal, from);  // never a path it lacks
 }
 
 std::size_t FindLiteral(std::u16string_view units, const Literal& literal, std::size_t from) {
-  return Find(BestScanPath(), units, literal, from);
+  return Find(kBestScanPath, units, literal, from);
 }
 
 }  // namespace quivella::regex
