@@ -218,7 +218,7 @@ const std::vector<LiteralCase>& LiteralCases() {
 void BM_FindLiteral(benchmark::State& state) {
   const LiteralCase& c = LiteralCases()[static_cast<std::size_t>(state.range(0))];
   const auto path = static_cast<quivella::regex::ScanPath>(state.range(1));
-  constexpr const char* kPaths[] = {"scalar", "sse2", "avx2", "avx512"};
+  constexpr const char* kPaths[] = {"scalar", "sse2", "avx2"};
   state.SetLabel(std::string(c.name) + "/" + kPaths[state.range(1)]);
   if (!quivella::regex::CanScanOn(path)) {
     state.SkipWithError("this processor lacks the instruction set");
@@ -240,7 +240,7 @@ void BM_FindLiteral(benchmark::State& state) {
                           static_cast<std::int64_t>(units.size() * sizeof(char16_t)));
 }
 BENCHMARK(BM_FindLiteral)
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3}})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
     ->Unit(benchmark::kMicrosecond);
 
 std::string Times(std::string_view unit, int count) {

@@ -6,10 +6,12 @@
 // neighbouring items; a repeat of at least one iteration keeps its atom's runs; alternatives,
 // optional atoms, classes and back-references promise nothing.
 //
-// FindLiteral compares an anchor of one or two positions of the literal at 8, 16 or 32 places
-// per vector, on the widest instruction set the processor has (chosen once, at the first search),
-// and the whole literal only where the anchor stands. Callers restart it after every hit, often
-// a few dozen units further on, so the work before the first vector step is kept small.
+// FindLiteral compares an anchor of one or two positions of the literal at 16 places per vector
+// with AVX2 where the processor has it (chosen once, when the program starts), else at 8 with
+// SSE2, and the whole literal only where the anchor stands. Callers restart it after every hit,
+// often a few dozen units further on, so the work before the first vector step is kept small.
+// AVX-512BW, 32 places per vector, ran no faster than AVX2 over a bank, and slower for an anchor
+// of two positions, whose second load straddles two cache lines at every vector.
 #include "regex/regex_literal.h"
 
 #include <algorithm>
@@ -22,8 +24,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// The wider paths are compiled for their instruction sets alone and chosen at run time, so the
-// program still runs on every x86-64 processor.
+// The AVX2 path is compiled for that instruction set alone and chosen at run time, so the program
+// still runs on every x86-64 processor.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define QUIVELLA_SCAN_X86 1
 #include <immintrin.h>
@@ -462,8 +464,9 @@ struct Avx2 {
                : FirstStanding<2>(scan, at + 2 * kWidth, Mask(h2) | Mask(h3) << 32);
   }
 
-  // Returns Search's result with the upper halves of the vector registers cleared, as the code
-  // built for SSE2 alone expects them (it would run several times slower after this).
+  // Returns Search's result with the upper halves of the vector registers cleared, as code built
+  // for SSE2 alone expects them: GCC does not clear them on every way out, and that code then
+  // runs several times slower.
   [[gnu::target("avx2")]] static std::size_t Run(const Scan& scan) {
     const std::size_t place = Search(scan);
     _mm256_zeroupper();
@@ -505,97 +508,6 @@ struct Avx2 {
     }
     const std::size_t start = scan.end - kWidth;
     return FirstStanding<2>(scan, at, Mask(Hits(base + start, first, second)) >> (2 * (at - start)));
-  }
-};
-
-template <Form kForm>
-[[gnu::target("avx512bw")]] inline std::uint32_t Equal512(__m512i block, const __m512i* wanted) {
-  if constexpr (kForm == Form::kOne) {
-    return _mm512_cmpeq_epi16_mask(block, wanted[0]);
-  } else if constexpr (kForm == Form::kFolded) {
-    return _mm512_cmpeq_epi16_mask(_mm512_or_si512(block, wanted[0]), wanted[1]);
-  } else {
-    std::uint32_t any = _mm512_cmpeq_epi16_mask(block, wanted[0]);
-    for (std::size_t k = 1; k < Slots(kForm); ++k) {
-      any |= _mm512_cmpeq_epi16_mask(block, wanted[k]);
-    }
-    return any;
-  }
-}
-
-template <Form kFirst, Form kSecond>
-struct Avx512 {
-  static constexpr std::size_t kWidth = 32;
-
-  // Returns a mask whose bit k is set where the anchor stands at place k from at.
-  [[gnu::target("avx512bw")]] static std::uint64_t Hits(const char16_t* at, const __m512i* first,
-                                                        const __m512i* second) {
-    std::uint32_t hits = Equal512<kFirst>(_mm512_loadu_si512(at), first);
-    if constexpr (kSecond != Form::kNone) {
-      hits &= Equal512<kSecond>(_mm512_loadu_si512(at + 1), second);
-    }
-    return hits;
-  }
-
-  // Returns the first of the 4 * kWidth places from at that holds the literal, or npos.
-  [[gnu::target("avx512bw")]] static std::size_t Step(const Scan& scan, const char16_t* base,
-                                                      std::size_t at, const __m512i* first,
-                                                      const __m512i* second) {
-    const std::uint64_t low =
-        Hits(base + at, first, second) | Hits(base + at + kWidth, first, second) << 32;
-    const std::uint64_t high = Hits(base + at + 2 * kWidth, first, second) |
-                               Hits(base + at + 3 * kWidth, first, second) << 32;
-    if ((low | high) == 0) {
-      return std::u16string_view::npos;
-    }
-    const std::size_t place = FirstStanding<1>(scan, at, low);
-    return place != std::u16string_view::npos ? place
-                                              : FirstStanding<1>(scan, at + 2 * kWidth, high);
-  }
-
-  // Returns Search's result with the upper halves of the vector registers cleared, as the code
-  // built for SSE2 alone expects them (it would run several times slower after this).
-  [[gnu::target("avx512bw")]] static std::size_t Run(const Scan& scan) {
-    const std::size_t place = Search(scan);
-    _mm256_zeroupper();
-    return place;
-  }
-
-  [[gnu::target("avx512bw")]] static std::size_t Search(const Scan& scan) {
-    __m512i first[Slots(kFirst)];
-    __m512i second[std::max<std::size_t>(Slots(kSecond), 1)];
-    for (std::size_t k = 0; k < Slots(kFirst); ++k) {
-      first[k] = _mm512_set1_epi16(static_cast<short>(scan.first[k]));
-    }
-    for (std::size_t k = 0; k < Slots(kSecond); ++k) {
-      second[k] = _mm512_set1_epi16(static_cast<short>(scan.second[k]));
-    }
-    const char16_t* base = scan.units.data() + scan.offset;
-    std::size_t at = scan.from;
-    if (scan.end - at >= 8 * kWidth) {
-      const std::size_t place = Step(scan, base, at, first, second);
-      if (place != std::u16string_view::npos) {
-        return place;
-      }
-      at += 4 * kWidth - LineOffset(base + at);
-    }
-    for (; scan.end - at >= 4 * kWidth; at += 4 * kWidth) {
-      const std::size_t place = Step(scan, base, at, first, second);
-      if (place != std::u16string_view::npos) {
-        return place;
-      }
-    }
-    for (; scan.end - at >= kWidth; at += kWidth) {
-      const std::size_t place = FirstStanding<1>(scan, at, Hits(base + at, first, second));
-      if (place != std::u16string_view::npos) {
-        return place;
-      }
-    }
-    if (at == scan.end || scan.end < kWidth) {
-      return ScanScalar(scan, at);
-    }
-    const std::size_t start = scan.end - kWidth;
-    return FirstStanding<1>(scan, at, Hits(base + start, first, second) >> (at - start));
   }
 };
 #endif
@@ -701,11 +613,9 @@ bool CanScanOn(ScanPath path) {
       return false;
 #endif
     case ScanPath::kAvx2:
-    case ScanPath::kAvx512:
 #if QUIVELLA_SCAN_X86
       __builtin_cpu_init();
-      return path == ScanPath::kAvx2 ? __builtin_cpu_supports("avx2") != 0
-                                     : __builtin_cpu_supports("avx512bw") != 0;
+      return __builtin_cpu_supports("avx2") != 0;
 #else
       return false;
 #endif
@@ -717,7 +627,7 @@ namespace {
 
 // Returns the widest path CanScanOn accepts.
 ScanPath WidestScanPath() {
-  for (const ScanPath path : {ScanPath::kAvx512, ScanPath::kAvx2, ScanPath::kSse2}) {
+  for (const ScanPath path : {ScanPath::kAvx2, ScanPath::kSse2}) {
     if (CanScanOn(path)) {
       return path;
     }
@@ -732,16 +642,16 @@ const ScanPath kBestScanPath = WidestScanPath();
 
 // Returns the scans of path, which must not be kScalar.
 const ScanTable& Scans(ScanPath path) {
-  static constexpr std::array<ScanTable, 3> kScans = {
+  static constexpr std::array<ScanTable, 2> kScans = {
 #if defined(__SSE2__)
       MakeScanTable<Sse2>(),
 #else
       ScanTable{},
 #endif
 #if QUIVELLA_SCAN_X86
-      MakeScanTable<Avx2>(), MakeScanTable<Avx512>(),
+      MakeScanTable<Avx2>(),
 #else
-      ScanTable{}, ScanTable{},
+      ScanTable{},
 #endif
   };
   return kScans[static_cast<std::size_t>(path) - 1];

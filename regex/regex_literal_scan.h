@@ -11,7 +11,7 @@
 namespace quivella::regex {
 
 // The ways FindLiteral can scan, narrowest first.
-enum class ScanPath { kScalar, kSse2, kAvx2, kAvx512 };
+enum class ScanPath { kScalar, kSse2, kAvx2 };
 
 // Tells whether this build and this processor can run path.
 bool CanScanOn(ScanPath path);

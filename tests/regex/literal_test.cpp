@@ -18,7 +18,7 @@ namespace quivella::regex {
 
 // Names a path in the tests' names and messages.
 const char* PathName(ScanPath path) {
-  constexpr const char* kNames[] = {"Scalar", "Sse2", "Avx2", "Avx512"};
+  constexpr const char* kNames[] = {"Scalar", "Sse2", "Avx2"};
   return kNames[static_cast<int>(path)];
 }
 
@@ -150,8 +150,7 @@ std::string TestName(const ::testing::TestParamInfo<ScanPath>& param) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, LiteralScan,
-                         ::testing::Values(ScanPath::kScalar, ScanPath::kSse2, ScanPath::kAvx2,
-                                           ScanPath::kAvx512),
+                         ::testing::Values(ScanPath::kScalar, ScanPath::kSse2, ScanPath::kAvx2),
                          TestName);
 
 // Dense hits and near misses, from every start.
