@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <ostream>
 #include <random>
 #include <string>
@@ -227,6 +228,11 @@ TEST_P(LiteralScan, FindsNothingWhereTheLiteralCannotFit) {
 
 TEST(FindLiteral, ScansOnTheWidestPathTheMachineHas) {
   EXPECT_TRUE(CanScanOn(BestScanPath()));
+  for (const ScanPath path : {ScanPath::kScalar, ScanPath::kSse2, ScanPath::kAvx2}) {
+    if (CanScanOn(path)) {
+      EXPECT_GE(BestScanPath(), path) << PathName(path);
+    }
+  }
   EXPECT_EQ(FindLiteral(u"xxab", Literal{{{u'a'}, {u'b'}}}, 1), 2U);
 }
 
