@@ -657,16 +657,28 @@ const ScanTable& Scans(ScanPath path) {
   return kScans[static_cast<std::size_t>(path) - 1];
 }
 
-// Returns what FindLiteral returns, found on path, which the processor must have; the literal
-// fits into units after from.
-[[gnu::noinline]] std::size_t FindAnchored(ScanPath path, std::u16string_view units,
-                                           const Literal& literal, std::size_t from) {
+// Returns what FindLiteral returns, found on path, which the processor must have.
+std::size_t Find(ScanPath path, std::u16string_view units, const Literal& literal,
+                 std::size_t from) {
   const std::size_t length = literal.positions.size();
+  if (length == 0 || units.size() < length || from > units.size() - length) {
+    return std::u16string_view::npos;
+  }
   Scan scan;  // every field is set before a scan reads it
   scan.units = units;
   scan.literal = &literal;
   scan.from = from;
   scan.end = units.size() - length + 1;
+  if (length == 1 && literal.positions[0].size() == 1 && path != ScanPath::kScalar) {
+    // One unit, the first keystroke of most searches and the one with the most hits: straight to
+    // its scan.
+    scan.offset = 0;
+    scan.firstForm = Form::kOne;
+    scan.secondForm = Form::kNone;
+    scan.first[0] = literal.positions[0][0];
+    scan.whole = true;
+    return Pick(Scans(path), scan)(scan);
+  }
   // The anchor: a literal of one or two positions narrow enough to compare is its own; else the
   // rarest position, with the one after it when that is narrow enough, else with the one before.
   std::size_t anchor = 0;
@@ -700,31 +712,6 @@ const ScanTable& Scans(ScanPath path) {
       anchorLength == 2 ? Prepare(literal.positions[anchor + 1], scan.second) : Form::kNone;
   scan.whole = anchorLength == length;
   return Pick(Scans(path), scan)(scan);
-}
-
-// Returns what FindLiteral returns, found on path, which the processor must have.
-std::size_t Find(ScanPath path, std::u16string_view units, const Literal& literal,
-                 std::size_t from) {
-  const std::size_t length = literal.positions.size();
-  if (length == 0 || units.size() < length || from > units.size() - length) {
-    return std::u16string_view::npos;
-  }
-  if (length == 1 && literal.positions[0].size() == 1 && path != ScanPath::kScalar) {
-    // One unit, the first keystroke of most searches and the one with the most hits: straight to
-    // its scan, without the work of choosing an anchor.
-    Scan scan;
-    scan.units = units;
-    scan.literal = &literal;
-    scan.from = from;
-    scan.end = units.size();
-    scan.offset = 0;
-    scan.firstForm = Form::kOne;
-    scan.secondForm = Form::kNone;
-    scan.first[0] = literal.positions[0][0];
-    scan.whole = true;
-    return Scans(path)[0][0](scan);  // kOne, kNone
-  }
-  return FindAnchored(path, units, literal, from);
 }
 
 }  // namespace
