@@ -1,6 +1,6 @@
 // The instruction sets the literal search runs on, so that a test can hold each one the machine
-// has to a plain search, not only the one FindLiteral picks. Nothing but regex/ and its tests
-// includes this header.
+// has to a plain search, not only the one FindLiteral picks, and a benchmark can time each.
+// Nothing but regex/, its tests and the benchmarks includes this header.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +19,8 @@ bool CanScanOn(ScanPath path);
 // Returns the widest path CanScanOn accepts: the one FindLiteral scans on.
 ScanPath BestScanPath();
 
-// Returns what FindLiteral returns, found on path, which CanScanOn must accept.
+// Returns what FindLiteral returns, found on path; on the widest path the processor has when it
+// lacks path.
 std::size_t FindLiteralOn(ScanPath path, std::u16string_view units, const Literal& literal,
                           std::size_t from);
 
