@@ -5,6 +5,10 @@
 // The bank is synthetic: 14 MiB of code page 936 lines "question?answer\r\n" of CJK text, a
 // few of whose questions hold the two-character key.
 //
+// The literal benchmarks time the scan under the literal queries and every prefilter over the
+// UTF-16 text of the synthetic bank of 1000 copies, against one memchr pass over its bytes: the
+// floor of any pass over the bank.
+//
 // The hostile benchmarks time the worst searches we could construct: each must end within the
 // one-second budget (kFindAllBudget), by a match or as a limit, never run on.
 #include <benchmark/benchmark.h>
@@ -15,6 +19,7 @@
 #include <pcre2.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -25,6 +30,8 @@
 #include "platform/cp936.h"
 #include "regex/regex_matcher.h"
 #include "regex/regex_component.h"
+#include "regex/regex_literal.h"
+#include "regex/regex_literal_scan.h"
 #include "search/query_search.h"
 #include "search/regex_object.h"
 
@@ -167,6 +174,74 @@ void BM_QuerySearchForTheKey(benchmark::State& state) {
   state.counters["matches"] = matcher.MatchCount();
 }
 BENCHMARK(BM_QuerySearchForTheKey)->Unit(benchmark::kMillisecond);
+
+// The UTF-16 text of the synthetic bank of 1000 copies, as the window searches it.
+const quivella::Text& LargeBank() {
+  static const quivella::Text bank = quivella::bench::SyntheticBank(1000);
+  return bank;
+}
+
+const std::u16string& LargeBankUnits() {
+  static const std::u16string units = quivella::ToUtf16Unterminated(LargeBank());
+  return units;
+}
+
+// The floor: one memchr pass over the bank's bytes for a byte it does not hold.
+void BM_MemchrOverBankBytes(benchmark::State& state) {
+  const quivella::Text& bank = LargeBank();
+  for (auto _ : state) {
+    const void* found = std::memchr(bank.data(), '\x01', bank.size());
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(bank.size()));
+}
+BENCHMARK(BM_MemchrOverBankBytes)->Unit(benchmark::kMicrosecond);
+
+struct LiteralCase {
+  const char* name;
+  quivella::regex::Literal literal;
+};
+
+const std::vector<LiteralCase>& LiteralCases() {
+  static const std::vector<LiteralCase> cases = {
+      {"absent_unit", {{{u'\x01'}}}},
+      {"de_312k_hits", {{{u'\u7684'}}}},                           // 的
+      {"zhongguo_5k_hits", {{{u'\u4E2D'}, {u'\u56FD'}}}},           // 中国
+      {"zzzz_caseless", {{{u'Z', u'z'}, {u'Z', u'z'}, {u'Z', u'z'}, {u'Z', u'z'}}}},
+  };
+  return cases;
+}
+
+// Every occurrence of a literal over the bank, the search restarted just after each hit, on each
+// instruction set the literal search has (the last one the machine runs is FindLiteral's).
+void BM_FindLiteral(benchmark::State& state) {
+  const LiteralCase& c = LiteralCases()[static_cast<std::size_t>(state.range(0))];
+  const auto path = static_cast<quivella::regex::ScanPath>(state.range(1));
+  constexpr const char* kPaths[] = {"scalar", "sse2", "avx2"};
+  state.SetLabel(std::string(c.name) + "/" + kPaths[state.range(1)]);
+  if (!quivella::regex::CanScanOn(path)) {
+    state.SkipWithError("this processor lacks the instruction set");
+    return;
+  }
+  const std::u16string_view units = LargeBankUnits();
+  std::int64_t hits = 0;
+  for (auto _ : state) {
+    hits = 0;
+    for (std::size_t at = quivella::regex::FindLiteralOn(path, units, c.literal, 0);
+         at != std::u16string_view::npos;
+         at = quivella::regex::FindLiteralOn(path, units, c.literal, at + 1)) {
+      ++hits;
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  state.counters["hits"] = static_cast<double>(hits);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(units.size() * sizeof(char16_t)));
+}
+BENCHMARK(BM_FindLiteral)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
+    ->Unit(benchmark::kMicrosecond);
 
 std::string Times(std::string_view unit, int count) {
   std::string out;

@@ -5,17 +5,36 @@
 // holds "ab") and the best run that every match of it holds. A sequence joins the exact runs of
 // neighbouring items; a repeat of at least one iteration keeps its atom's runs; alternatives,
 // optional atoms, classes and back-references promise nothing.
+//
+// FindLiteral compares an anchor of one or two positions of the literal at 16 places per vector
+// with AVX2 where the processor has it (chosen once, when the program starts), else at 8 with
+// SSE2, and the whole literal only where the anchor stands. Callers restart it after every hit,
+// often a few dozen units further on, so the work before the first vector step is kept small.
+// AVX-512BW, 32 places per vector, ran no faster than AVX2 over a bank, and slower for an anchor
+// of two positions, whose second load straddles two cache lines at every vector.
 #include "regex/regex_literal.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <map>
 #include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// The AVX2 path is compiled for that instruction set alone and chosen at run time, so the program
+// still runs on every x86-64 processor.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define QUIVELLA_SCAN_X86 1
+#include <immintrin.h>
+#else
+#define QUIVELLA_SCAN_X86 0
+#endif
 
 #include "regex/regex_compiler.h"
+#include "regex/regex_literal_scan.h"
 
 namespace quivella::regex {
 namespace {
@@ -184,12 +203,16 @@ Info Analyse(const Node& node, bool ignoreCase) {
 // Returns how rare a match of position is likely to be in a bank, higher for rarer: units at or
 // above U+0080 score above ASCII, and each unit the position takes lowers the score; -1 for a
 // position too wide to anchor a scan.
-int Rarity(const UnitClass& position) {
-  if (position.size() > kMaxAnchorUnits) {
+inline int Rarity(const UnitClass& position) {
+  const std::size_t size = position.size();
+  if (size > kMaxAnchorUnits) {
     return -1;
   }
-  const bool wide = std::all_of(position.begin(), position.end(), [](char16_t u) { return u >= 0x80; });
-  return (wide ? 4 : 2) - static_cast<int>(position.size());
+  bool wide = true;
+  for (const char16_t unit : position) {
+    wide = wide && unit >= 0x80;
+  }
+  return (wide ? 4 : 2) - static_cast<int>(size);
 }
 
 bool Holds(const UnitClass& position, char16_t unit) {
@@ -209,31 +232,339 @@ bool StandsAt(std::u16string_view units, const Literal& literal, std::size_t at)
   return true;
 }
 
-#if defined(__SSE2__)
-// The units of one anchor position, each in every lane of a vector.
-struct Wanted {
-  __m128i units[kMaxAnchorUnits];
-  std::size_t count;
+// How one position of the anchor is compared: a unit; two units that differ in one bit, as most
+// letters and their other case do, compared as one once that bit is set in both; or two, three or
+// four units, each compared. kNone is the second position of a one-position anchor.
+enum class Form { kNone, kOne, kFolded, kTwo, kFour };
+
+// Returns how many vectors of units the comparison of form takes.
+constexpr std::size_t Slots(Form form) {
+  switch (form) {
+    case Form::kNone:
+      return 0;
+    case Form::kOne:
+      return 1;
+    case Form::kFolded:
+    case Form::kTwo:
+      return 2;
+    case Form::kFour:
+      return 4;
+  }
+  return 0;
+}
+
+// How FindLiteral looks for a literal: one or two neighbouring positions of it, the anchor, are
+// compared at many places at once, and only where they stand is the whole literal compared.
+struct Scan {
+  std::u16string_view units;
+  const Literal* literal;
+  std::size_t from;    // the first place to look at
+  std::size_t end;     // one past the last place the literal can start
+  std::size_t offset;  // where the anchor stands in the literal
+  // How each position of the anchor is compared, and the units for it: the unit; the bit, then
+  // the unit with the bit set; the units, the last repeated to fill four.
+  Form firstForm;
+  Form secondForm;
+  char16_t first[kMaxAnchorUnits];
+  char16_t second[kMaxAnchorUnits];
+  bool whole;  // the anchor is the whole literal, so a place where it stands is a hit
 };
 
-Wanted Broadcast(const UnitClass& position) {
-  Wanted wanted{};
-  wanted.count = std::min(position.size(), kMaxAnchorUnits);
-  for (std::size_t k = 0; k < wanted.count; ++k) {
-    wanted.units[k] = _mm_set1_epi16(static_cast<short>(position[k]));
+// Returns the first place at or after at that holds the literal, or npos, one place at a time:
+// the path of a literal with no position narrow enough to anchor on, and of short subjects.
+std::size_t ScanScalar(const Scan& scan, std::size_t at) {
+  for (; at < scan.end; ++at) {
+    if (StandsAt(scan.units, *scan.literal, at)) {
+      return at;
+    }
   }
-  return wanted;
+  return std::u16string_view::npos;
 }
 
-// Compares eight units with the wanted ones; a lane is all ones where one of them stands.
-__m128i Equal(__m128i block, const Wanted& wanted) {
-  __m128i any = _mm_cmpeq_epi16(block, wanted.units[0]);
-  for (std::size_t k = 1; k < wanted.count; ++k) {
-    any = _mm_or_si128(any, _mm_cmpeq_epi16(block, wanted.units[k]));
+// Returns the first place among the set bits of mask that holds the whole literal, or npos.
+// Each place sets kBits bits of mask, the lowest for place at.
+template <int kBits>
+std::size_t FirstHolding(const Scan& scan, std::size_t at, std::uint64_t mask) {
+  while (mask != 0) {
+    const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(mask)) / kBits;
+    if (StandsAt(scan.units, *scan.literal, place)) {
+      return place;
+    }
+    for (int k = 0; k < kBits; ++k) {
+      mask &= mask - 1;
+    }
   }
-  return any;
+  return std::u16string_view::npos;
 }
+
+// Returns the first place among the set bits of mask where the literal stands, or npos, as
+// FirstHolding does; inline where the anchor is the whole literal, which the callers that restart
+// the search after every hit mostly look for.
+template <int kBits>
+[[gnu::always_inline]] inline std::size_t FirstStanding(const Scan& scan, std::size_t at,
+                                                        std::uint64_t mask) {
+  if (!scan.whole) {
+    return FirstHolding<kBits>(scan, at, mask);
+  }
+  return mask == 0 ? std::u16string_view::npos
+                   : at + static_cast<std::size_t>(std::countr_zero(mask)) / kBits;
+}
+
+// Returns how many units p stands past the start of its cache line.
+std::size_t LineOffset(const char16_t* p) {
+  return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(p) % 64) / sizeof(char16_t);
+}
+
+// Each vector path below is a class template over the forms of the anchor's two positions, so
+// that the anchor's units stay in registers and the comparisons unroll. Run compares four vectors
+// a step: the first step where the scan starts, which is all a call that finds a hit soon does,
+// and the next ones from the start of a cache line (going back over a few places already passed,
+// whose hits were rejected), so that only the anchor's second load straddles two lines. Then
+// single vectors, and the last places with one vector that ends with them (its places already
+// passed dropped), or one at a time when the subject is shorter than a vector.
+
+#if defined(__SSE2__)
+template <Form kForm>
+__m128i Equal128(__m128i block, const __m128i* wanted) {
+  if constexpr (kForm == Form::kOne) {
+    return _mm_cmpeq_epi16(block, wanted[0]);
+  } else if constexpr (kForm == Form::kFolded) {
+    return _mm_cmpeq_epi16(_mm_or_si128(block, wanted[0]), wanted[1]);
+  } else {
+    __m128i any = _mm_cmpeq_epi16(block, wanted[0]);
+    for (std::size_t k = 1; k < Slots(kForm); ++k) {
+      any = _mm_or_si128(any, _mm_cmpeq_epi16(block, wanted[k]));
+    }
+    return any;
+  }
+}
+
+template <Form kFirst, Form kSecond>
+struct Sse2 {
+  static constexpr std::size_t kWidth = 8;
+
+  // Returns a vector whose lane k is all ones where the anchor stands at place k from at.
+  static __m128i Hits(const char16_t* at, const __m128i* first, const __m128i* second) {
+    __m128i hits = Equal128<kFirst>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), first);
+    if constexpr (kSecond != Form::kNone) {
+      hits = _mm_and_si128(
+          hits, Equal128<kSecond>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)), second));
+    }
+    return hits;
+  }
+
+  static std::uint64_t Mask(__m128i hits) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
+  }
+
+  // Returns the first of the 4 * kWidth places from at that holds the literal, or npos.
+  static std::size_t Step(const Scan& scan, const char16_t* base, std::size_t at,
+                          const __m128i* first, const __m128i* second) {
+    const __m128i h0 = Hits(base + at, first, second);
+    const __m128i h1 = Hits(base + at + kWidth, first, second);
+    const __m128i h2 = Hits(base + at + 2 * kWidth, first, second);
+    const __m128i h3 = Hits(base + at + 3 * kWidth, first, second);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3))) == 0) {
+      return std::u16string_view::npos;
+    }
+    return FirstStanding<2>(scan, at, Mask(h0) | Mask(h1) << 16 | Mask(h2) << 32 | Mask(h3) << 48);
+  }
+
+  static std::size_t Run(const Scan& scan) {
+    __m128i first[Slots(kFirst)];
+    __m128i second[std::max<std::size_t>(Slots(kSecond), 1)];
+    for (std::size_t k = 0; k < Slots(kFirst); ++k) {
+      first[k] = _mm_set1_epi16(static_cast<short>(scan.first[k]));
+    }
+    for (std::size_t k = 0; k < Slots(kSecond); ++k) {
+      second[k] = _mm_set1_epi16(static_cast<short>(scan.second[k]));
+    }
+    const char16_t* base = scan.units.data() + scan.offset;
+    std::size_t at = scan.from;
+    if (scan.end - at >= 8 * kWidth) {
+      const std::size_t place = Step(scan, base, at, first, second);
+      if (place != std::u16string_view::npos) {
+        return place;
+      }
+      at += 4 * kWidth - LineOffset(base + at);
+    }
+    for (; scan.end - at >= 4 * kWidth; at += 4 * kWidth) {
+      const std::size_t place = Step(scan, base, at, first, second);
+      if (place != std::u16string_view::npos) {
+        return place;
+      }
+    }
+    for (; scan.end - at >= kWidth; at += kWidth) {
+      const std::size_t place = FirstStanding<2>(scan, at, Mask(Hits(base + at, first, second)));
+      if (place != std::u16string_view::npos) {
+        return place;
+      }
+    }
+    if (at == scan.end || scan.end < kWidth) {
+      return ScanScalar(scan, at);
+    }
+    const std::size_t start = scan.end - kWidth;
+    return FirstStanding<2>(scan, at, Mask(Hits(base + start, first, second)) >> (2 * (at - start)));
+  }
+};
 #endif
+
+#if QUIVELLA_SCAN_X86
+template <Form kForm>
+[[gnu::target("avx2")]] inline __m256i Equal256(__m256i block, const __m256i* wanted) {
+  if constexpr (kForm == Form::kOne) {
+    return _mm256_cmpeq_epi16(block, wanted[0]);
+  } else if constexpr (kForm == Form::kFolded) {
+    return _mm256_cmpeq_epi16(_mm256_or_si256(block, wanted[0]), wanted[1]);
+  } else {
+    __m256i any = _mm256_cmpeq_epi16(block, wanted[0]);
+    for (std::size_t k = 1; k < Slots(kForm); ++k) {
+      any = _mm256_or_si256(any, _mm256_cmpeq_epi16(block, wanted[k]));
+    }
+    return any;
+  }
+}
+
+template <Form kFirst, Form kSecond>
+struct Avx2 {
+  static constexpr std::size_t kWidth = 16;
+
+  // Returns a vector whose lane k is all ones where the anchor stands at place k from at.
+  [[gnu::target("avx2")]] static __m256i Hits(const char16_t* at, const __m256i* first,
+                                              const __m256i* second) {
+    __m256i hits =
+        Equal256<kFirst>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), first);
+    if constexpr (kSecond != Form::kNone) {
+      hits = _mm256_and_si256(
+          hits,
+          Equal256<kSecond>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1)), second));
+    }
+    return hits;
+  }
+
+  [[gnu::target("avx2")]] static std::uint64_t Mask(__m256i hits) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
+  }
+
+  // Returns the first of the 4 * kWidth places from at that holds the literal, or npos.
+  [[gnu::target("avx2")]] static std::size_t Step(const Scan& scan, const char16_t* base,
+                                                  std::size_t at, const __m256i* first,
+                                                  const __m256i* second) {
+    const __m256i h0 = Hits(base + at, first, second);
+    const __m256i h1 = Hits(base + at + kWidth, first, second);
+    const __m256i h2 = Hits(base + at + 2 * kWidth, first, second);
+    const __m256i h3 = Hits(base + at + 3 * kWidth, first, second);
+    if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(h0, h1), _mm256_or_si256(h2, h3))) ==
+        0) {
+      return std::u16string_view::npos;
+    }
+    const std::size_t place = FirstStanding<2>(scan, at, Mask(h0) | Mask(h1) << 32);
+    return place != std::u16string_view::npos
+               ? place
+               : FirstStanding<2>(scan, at + 2 * kWidth, Mask(h2) | Mask(h3) << 32);
+  }
+
+  // Returns Search's result with the upper halves of the vector registers cleared, as code built
+  // for SSE2 alone expects them: GCC does not clear them on every way out, and that code then
+  // runs several times slower.
+  [[gnu::target("avx2")]] static std::size_t Run(const Scan& scan) {
+    const std::size_t place = Search(scan);
+    _mm256_zeroupper();
+    return place;
+  }
+
+  [[gnu::target("avx2")]] static std::size_t Search(const Scan& scan) {
+    __m256i first[Slots(kFirst)];
+    __m256i second[std::max<std::size_t>(Slots(kSecond), 1)];
+    for (std::size_t k = 0; k < Slots(kFirst); ++k) {
+      first[k] = _mm256_set1_epi16(static_cast<short>(scan.first[k]));
+    }
+    for (std::size_t k = 0; k < Slots(kSecond); ++k) {
+      second[k] = _mm256_set1_epi16(static_cast<short>(scan.second[k]));
+    }
+    const char16_t* base = scan.units.data() + scan.offset;
+    std::size_t at = scan.from;
+    if (scan.end - at >= 8 * kWidth) {
+      const std::size_t place = Step(scan, base, at, first, second);
+      if (place != std::u16string_view::npos) {
+        return place;
+      }
+      at += 4 * kWidth - LineOffset(base + at);
+    }
+    for (; scan.end - at >= 4 * kWidth; at += 4 * kWidth) {
+      const std::size_t place = Step(scan, base, at, first, second);
+      if (place != std::u16string_view::npos) {
+        return place;
+      }
+    }
+    for (; scan.end - at >= kWidth; at += kWidth) {
+      const std::size_t place = FirstStanding<2>(scan, at, Mask(Hits(base + at, first, second)));
+      if (place != std::u16string_view::npos) {
+        return place;
+      }
+    }
+    if (at == scan.end || scan.end < kWidth) {
+      return ScanScalar(scan, at);
+    }
+    const std::size_t start = scan.end - kWidth;
+    return FirstStanding<2>(scan, at, Mask(Hits(base + start, first, second)) >> (2 * (at - start)));
+  }
+};
+#endif
+
+// One way of scanning for each pair of forms of the anchor's positions: [first][second], the
+// first kOne to kFour, the second kNone to kFour.
+using ScanRun = std::size_t (*)(const Scan&);
+using ScanTable = std::array<std::array<ScanRun, 5>, 4>;
+
+template <template <Form, Form> class Path, Form kFirst>
+constexpr std::array<ScanRun, 5> MakeScanRow() {
+  return {Path<kFirst, Form::kNone>::Run, Path<kFirst, Form::kOne>::Run,
+          Path<kFirst, Form::kFolded>::Run, Path<kFirst, Form::kTwo>::Run,
+          Path<kFirst, Form::kFour>::Run};
+}
+
+template <template <Form, Form> class Path>
+constexpr ScanTable MakeScanTable() {
+  return {MakeScanRow<Path, Form::kOne>(), MakeScanRow<Path, Form::kFolded>(),
+          MakeScanRow<Path, Form::kTwo>(), MakeScanRow<Path, Form::kFour>()};
+}
+
+// Returns the way of scanning for scan's forms from table.
+ScanRun Pick(const ScanTable& table, const Scan& scan) {
+  return table[static_cast<std::size_t>(scan.firstForm) - 1]
+              [static_cast<std::size_t>(scan.secondForm)];
+}
+
+// Sets out the units of position for its comparison in slots; returns how it is compared.
+// position holds at most kMaxAnchorUnits units.
+Form Prepare(const UnitClass& position, char16_t (&slots)[kMaxAnchorUnits]) {
+  static_assert(kMaxAnchorUnits == 4, "the scans compare up to four units a position");
+  const std::size_t size = position.size();
+  const char16_t* units = position.data();
+  if (size == 1) {
+    slots[0] = units[0];
+    return Form::kOne;
+  }
+  if (size == 2) {
+    const auto bit = static_cast<char16_t>(units[0] ^ units[1]);
+    if ((bit & (bit - 1)) == 0) {  // not std::has_single_bit: a library call without POPCNT
+      slots[0] = bit;
+      slots[1] = static_cast<char16_t>(units[0] | bit);
+      return Form::kFolded;
+    }
+    slots[0] = units[0];
+    slots[1] = units[1];
+    return Form::kTwo;
+  }
+  slots[0] = units[0];
+  slots[1] = units[1];
+  slots[2] = units[2];
+  slots[3] = units[size - 1];
+  return Form::kFour;
+}
+
+bool Narrow(const UnitClass& position) { return position.size() <= kMaxAnchorUnits; }
 
 }  // namespace
 
@@ -271,57 +602,129 @@ bool CanMatchLineFeed(const Node& node) {
   }
 }
 
-std::size_t FindLiteral(std::u16string_view units, const Literal& literal, std::size_t from) {
+bool CanScanOn(ScanPath path) {
+  switch (path) {
+    case ScanPath::kScalar:
+      return true;
+    case ScanPath::kSse2:
+#if defined(__SSE2__)
+      return true;
+#else
+      return false;
+#endif
+    case ScanPath::kAvx2:
+#if QUIVELLA_SCAN_X86
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("avx2") != 0;
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+namespace {
+
+// Returns the widest path CanScanOn accepts.
+ScanPath WidestScanPath() {
+  for (const ScanPath path : {ScanPath::kAvx2, ScanPath::kSse2}) {
+    if (CanScanOn(path)) {
+      return path;
+    }
+  }
+  return ScanPath::kScalar;
+}
+
+// The path FindLiteral scans on, chosen when the program starts rather than at every search,
+// which would cost a guarded static each time. A search run earlier, by another file's static
+// initialiser, reads it as zero: the scalar path, slow but right.
+const ScanPath kBestScanPath = WidestScanPath();
+
+// Returns the scans of path, which must not be kScalar.
+const ScanTable& Scans(ScanPath path) {
+  static constexpr std::array<ScanTable, 2> kScans = {
+#if defined(__SSE2__)
+      MakeScanTable<Sse2>(),
+#else
+      ScanTable{},
+#endif
+#if QUIVELLA_SCAN_X86
+      MakeScanTable<Avx2>(),
+#else
+      ScanTable{},
+#endif
+  };
+  return kScans[static_cast<std::size_t>(path) - 1];
+}
+
+// Returns what FindLiteral returns, found on path, which the processor must have.
+std::size_t Find(ScanPath path, std::u16string_view units, const Literal& literal,
+                 std::size_t from) {
   const std::size_t length = literal.positions.size();
-  if (length == 0 || units.size() < length) {
+  if (length == 0 || units.size() < length || from > units.size() - length) {
     return std::u16string_view::npos;
   }
-  // The anchor: the rarest position, and the one after it when there is one, compared together.
+  Scan scan;  // every field is set before a scan reads it
+  scan.units = units;
+  scan.literal = &literal;
+  scan.from = from;
+  scan.end = units.size() - length + 1;
+  if (length == 1 && literal.positions[0].size() == 1 && path != ScanPath::kScalar) {
+    // One unit, the first keystroke of most searches and the one with the most hits: straight to
+    // its scan.
+    scan.offset = 0;
+    scan.firstForm = Form::kOne;
+    scan.secondForm = Form::kNone;
+    scan.first[0] = literal.positions[0][0];
+    scan.whole = true;
+    return Pick(Scans(path), scan)(scan);
+  }
+  // The anchor: a literal of one or two positions narrow enough to compare is its own; else the
+  // rarest position, with the one after it when that is narrow enough, else with the one before.
   std::size_t anchor = 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if (Rarity(literal.positions[k]) > Rarity(literal.positions[anchor])) {
-      anchor = k;
-    }
-  }
-  if (anchor + 1 == length && length > 1) {
-    --anchor;
-  }
-  const std::size_t last = units.size() - length;  // the last place the literal can start
-  std::size_t at = from;
-#if defined(__SSE2__)
-  const UnitClass& first = literal.positions[anchor];
-  const bool paired = anchor + 1 < length;
-  const UnitClass& second = literal.positions[paired ? anchor + 1 : anchor];
-  if (first.size() <= kMaxAnchorUnits && second.size() <= kMaxAnchorUnits) {
-    const auto wantFirst = Broadcast(first);
-    const auto wantSecond = Broadcast(second);
-    const char16_t* base = units.data() + anchor;
-    // Eight places at a time, while the units the anchors read stay inside the subject.
-    while (at + 8 <= last + 1) {
-      __m128i hit = Equal(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at)), wantFirst);
-      if (paired) {
-        hit = _mm_and_si128(
-            hit, Equal(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at + 1)), wantSecond));
+  std::size_t anchorLength = length;
+  if (length > 2 || !Narrow(literal.positions[0]) || !Narrow(literal.positions[length - 1])) {
+    int rarity = Rarity(literal.positions[0]);
+    for (std::size_t k = 1; k < length; ++k) {
+      const int r = Rarity(literal.positions[k]);
+      if (r > rarity) {
+        anchor = k;
+        rarity = r;
       }
-      auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-      while (mask != 0) {
-        const std::size_t place = at + static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
-        if (StandsAt(units, literal, place)) {
-          return place;
-        }
-        mask &= mask - 1;
-        mask &= mask - 1;  // each unit sets two bits
-      }
-      at += 8;
+    }
+    if (rarity < 0) {
+      return ScanScalar(scan, from);
+    }
+    anchorLength = 1;
+    if (anchor + 1 < length && Narrow(literal.positions[anchor + 1])) {
+      anchorLength = 2;
+    } else if (anchor > 0 && Narrow(literal.positions[anchor - 1])) {
+      --anchor;
+      anchorLength = 2;
     }
   }
-#endif
-  for (; at <= last; ++at) {
-    if (StandsAt(units, literal, at)) {
-      return at;
-    }
+  if (path == ScanPath::kScalar) {
+    return ScanScalar(scan, from);
   }
-  return std::u16string_view::npos;
+  scan.offset = anchor;
+  scan.firstForm = Prepare(literal.positions[anchor], scan.first);
+  scan.secondForm =
+      anchorLength == 2 ? Prepare(literal.positions[anchor + 1], scan.second) : Form::kNone;
+  scan.whole = anchorLength == length;
+  return Pick(Scans(path), scan)(scan);
+}
+
+}  // namespace
+
+ScanPath BestScanPath() { return kBestScanPath; }
+
+std::size_t FindLiteralOn(ScanPath path, std::u16string_view units, const Literal& literal,
+                          std::size_t from) {
+  return Find(std::min(path, kBestScanPath), units, literal, from);  // never a path it lacks
+}
+
+std::size_t FindLiteral(std::u16string_view units, const Literal& literal, std::size_t from) {
+  return Find(kBestScanPath, units, literal, from);
 }
 
 }  // namespace quivella::regex

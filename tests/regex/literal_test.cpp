@@ -1,15 +1,30 @@
-// Required literals of patterns, the line-feed test, and the literal search against a plain one.
+// Required literals of patterns, the line-feed test, and the literal search on every instruction
+// set the machine has against a plain one.
 #include "regex/regex_literal.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "regex/regex_literal_scan.h"
 #include "regex/regex_parser.h"
 #include "tests/regex/regex_test_util.h"
 
 namespace quivella::regex {
+
+// Names a path in the tests' names and messages.
+const char* PathName(ScanPath path) {
+  constexpr const char* kNames[] = {"Scalar", "Sse2", "Avx2"};
+  return kNames[static_cast<int>(path)];
+}
+
+void PrintTo(ScanPath path, std::ostream* out) { *out << PathName(path); }
+
 namespace {
 
 using testing::Utf8;
@@ -86,39 +101,139 @@ TEST(CanMatchLineFeed, Table) {
   }
 }
 
-// The vector search finds exactly what a unit-by-unit search finds, at every start.
-TEST(FindLiteral, AgreesWithAPlainSearch) {
+// Returns where literal first stands in units at or after from, one place at a time.
+std::size_t PlainFind(std::u16string_view units, const Literal& literal, std::size_t from) {
+  for (std::size_t at = from; at + literal.positions.size() <= units.size(); ++at) {
+    bool all = true;
+    for (std::size_t k = 0; k < literal.positions.size() && all; ++k) {
+      const UnitClass& p = literal.positions[k];
+      all = std::find(p.begin(), p.end(), units[at + k]) != p.end();
+    }
+    if (all) {
+      return at;
+    }
+  }
+  return std::u16string_view::npos;
+}
+
+// Literals for every way of anchoring the search.
+const std::vector<Literal>& Needles() {
+  static const std::vector<Literal> needles = {
+      {{{u'\u4e2d'}}},                 // one unit: the anchor is the whole literal
+      {{{u'\u4e2d'}, {u'\u56fd'}}},     // two: the same
+      {{{u'A', u'a'}}},                // a caseless letter: its cases differ in one bit
+      {{{u'A', u'a'}, {u'B', u'b'}}},  // two caseless positions
+      {{{u'a', u'\u4e2d'}, {u'B', u'\u56fd'}}},  // two units that differ in more bits
+      {{{u'A', u'a'}, {u'B', u'b'}, {u'\u4e2d'}}},  // the rarest last: paired with the one before
+      {{{u'a'}, {u'?'}, {u'\n'}}},
+      {{{u'a', u'b', u'\u4e2d'}, {u'A', u'B', u'?', u'\u56fd'}, {u'b'}}},  // three and four units
+      {{{u'A', u'B', u'a', u'b', u'?'}, {u'\u56fd'}}},  // a position too wide to anchor on
+      {{{u'\u56fd'}, {u'A', u'B', u'a', u'b', u'?'}, {u'a'}}},  // the rarest before a wide one
+      {{{u'A', u'B', u'a', u'b', u'?'}, {u'A', u'B', u'a', u'b', u'\n'}}},  // nothing to anchor on
+      {{{u'A', u'a'}, {u'B', u'b'}, {u'A', u'a'}, {u'B', u'b'}, {u'A', u'a'}}},
+  };
+  return needles;
+}
+
+// Each way of scanning the machine has, not only the one FindLiteral picks, finds exactly what a
+// place-by-place search finds.
+class LiteralScan : public ::testing::TestWithParam<ScanPath> {
+ protected:
+  void SetUp() override {
+    if (!CanScanOn(GetParam())) {
+      GTEST_SKIP() << "this processor lacks the instruction set";
+    }
+  }
+};
+
+std::string TestName(const ::testing::TestParamInfo<ScanPath>& param) {
+  return PathName(param.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LiteralScan,
+                         ::testing::Values(ScanPath::kScalar, ScanPath::kSse2, ScanPath::kAvx2),
+                         TestName);
+
+// Dense hits and near misses, from every start.
+TEST_P(LiteralScan, AgreesWithAPlainSearch) {
   std::mt19937 rng(418);
   const std::u16string alphabet = u"abAB\u4e2d\u56fd\n?";
-  std::u16string units(3000, u' ');
+  std::u16string units(3001, u' ');
   for (char16_t& u : units) {
     u = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(rng)];
   }
-  const Literal literals[] = {
-      {{{u'\u4e2d'}}},
-      {{{u'\u4e2d'}, {u'\u56fd'}}},
-      {{{u'A', u'a'}, {u'B', u'b'}, {u'\u4e2d'}}},
-      {{{u'a'}, {u'?'}, {u'\n'}}},
-      {{{u'A', u'B', u'a', u'b', u'?'}, {u'\u56fd'}}},  // a position too wide to anchor on
-  };
-  for (const Literal& literal : literals) {
-    for (std::size_t from = 0; from <= units.size(); from += 7) {
-      std::size_t expected = std::u16string_view::npos;
-      for (std::size_t at = from; at + literal.positions.size() <= units.size(); ++at) {
-        bool all = true;
-        for (std::size_t k = 0; k < literal.positions.size() && all; ++k) {
-          const UnitClass& p = literal.positions[k];
-          all = std::find(p.begin(), p.end(), units[at + k]) != p.end();
-        }
-        if (all) {
-          expected = at;
-          break;
-        }
-      }
-      ASSERT_EQ(FindLiteral(units, literal, from), expected) << "from " << from;
+  for (const Literal& literal : Needles()) {
+    // The plain search from every start, from the end backwards.
+    std::vector<std::size_t> expected(units.size() + 2, std::u16string_view::npos);
+    for (std::size_t from = units.size() + 1; from-- > 0;) {
+      expected[from] = PlainFind(units, literal, from) == from ? from : expected[from + 1];
+    }
+    for (std::size_t from = 0; from <= units.size() + 1; ++from) {
+      ASSERT_EQ(FindLiteralOn(GetParam(), units, literal, from), expected[from])
+          << "from " << from << ", needle " << &literal - Needles().data();
     }
   }
-  EXPECT_EQ(FindLiteral(u"ab", Literal{{{u'a'}, {u'b'}, {u'c'}}}, 0), std::u16string_view::npos);
+}
+
+// One hit at every place: in subjects of every length up to well past a step of four vectors of
+// the widest path (the tails and the single vectors), and in a long subject starting at several
+// offsets into a cache line (the steps, which go on from the start of a line).
+TEST_P(LiteralScan, FindsALoneHitAnywhere) {
+  struct Subject {
+    std::size_t size;
+    std::size_t shift;  // units before the subject in its buffer
+  };
+  std::vector<Subject> subjects;
+  for (std::size_t size = 0; size <= 200; ++size) {
+    subjects.push_back({size, 0});
+  }
+  for (const std::size_t shift : std::initializer_list<std::size_t>{0, 1, 5, 31}) {
+    subjects.push_back({1000, shift});
+  }
+  for (const Literal& literal : Needles()) {
+    const std::size_t length = literal.positions.size();
+    for (const Subject& subject : subjects) {
+      std::u16string buffer(subject.shift + subject.size, u'x');
+      const std::u16string_view units = std::u16string_view(buffer).substr(subject.shift);
+      for (std::size_t place = 0; place + length <= subject.size; ++place) {
+        for (std::size_t k = 0; k < length; ++k) {
+          buffer[subject.shift + place + k] = literal.positions[k].back();
+        }
+        const auto trace = [&] {
+          return "size " + std::to_string(subject.size) + ", shift " +
+                 std::to_string(subject.shift) + ", place " + std::to_string(place) +
+                 ", needle " + std::to_string(&literal - Needles().data());
+        };
+        for (const std::size_t from : {std::size_t{0}, place / 2, place}) {
+          ASSERT_EQ(FindLiteralOn(GetParam(), units, literal, from), place) << trace();
+        }
+        ASSERT_EQ(FindLiteralOn(GetParam(), units, literal, place + 1), std::u16string_view::npos)
+            << trace();
+        buffer.replace(subject.shift + place, length, length, u'x');
+      }
+      ASSERT_EQ(FindLiteralOn(GetParam(), units, literal, 0), std::u16string_view::npos);
+    }
+  }
+}
+
+TEST_P(LiteralScan, FindsNothingWhereTheLiteralCannotFit) {
+  const Literal abc{{{u'a'}, {u'b'}, {u'c'}}};
+  EXPECT_EQ(FindLiteralOn(GetParam(), u"ab", abc, 0), std::u16string_view::npos);
+  EXPECT_EQ(FindLiteralOn(GetParam(), u"", abc, 0), std::u16string_view::npos);
+  EXPECT_EQ(FindLiteralOn(GetParam(), u"abc", abc, 1), std::u16string_view::npos);
+  EXPECT_EQ(FindLiteralOn(GetParam(), u"abc", abc, std::u16string_view::npos),
+            std::u16string_view::npos);
+  EXPECT_EQ(FindLiteralOn(GetParam(), u"abc", Literal{}, 0), std::u16string_view::npos);
+}
+
+TEST(FindLiteral, ScansOnTheWidestPathTheMachineHas) {
+  EXPECT_TRUE(CanScanOn(BestScanPath()));
+  for (const ScanPath path : {ScanPath::kScalar, ScanPath::kSse2, ScanPath::kAvx2}) {
+    if (CanScanOn(path)) {
+      EXPECT_GE(BestScanPath(), path) << PathName(path);
+    }
+  }
+  EXPECT_EQ(FindLiteral(u"xxab", Literal{{{u'a'}, {u'b'}}}, 1), 2U);
 }
 
 }  // namespace
