@@ -657,18 +657,20 @@ const ScanTable& Scans(ScanPath path) {
   return kScans[static_cast<std::size_t>(path) - 1];
 }
 
-// Returns what FindLiteral returns, found on path, which the processor must have.
-std::size_t Find(ScanPath path, std::u16string_view units, const Literal& literal,
-                 std::size_t from) {
+// Sets out scan for literal over units on path, which the processor must have, for a search
+// from any place (the caller sets scan.from); returns the scan to run, or nullptr for the
+// place-by-place one. false when the literal cannot stand in units at all.
+bool SetOut(ScanPath path, std::u16string_view units, const Literal& literal, Scan& scan,
+            ScanRun& run) {
   const std::size_t length = literal.positions.size();
-  if (length == 0 || units.size() < length || from > units.size() - length) {
-    return std::u16string_view::npos;
+  if (length == 0 || units.size() < length) {
+    return false;
   }
-  Scan scan;  // every field is set before a scan reads it
   scan.units = units;
   scan.literal = &literal;
-  scan.from = from;
+  scan.from = 0;
   scan.end = units.size() - length + 1;
+  run = nullptr;
   if (length == 1 && literal.positions[0].size() == 1 && path != ScanPath::kScalar) {
     // One unit, the first keystroke of most searches and the one with the most hits: straight to
     // its scan.
@@ -677,7 +679,8 @@ std::size_t Find(ScanPath path, std::u16string_view units, const Literal& litera
     scan.secondForm = Form::kNone;
     scan.first[0] = literal.positions[0][0];
     scan.whole = true;
-    return Pick(Scans(path), scan)(scan);
+    run = Pick(Scans(path), scan);
+    return true;
   }
   // The anchor: a literal of one or two positions narrow enough to compare is its own; else the
   // rarest position, with the one after it when that is narrow enough, else with the one before.
@@ -693,7 +696,7 @@ std::size_t Find(ScanPath path, std::u16string_view units, const Literal& litera
       }
     }
     if (rarity < 0) {
-      return ScanScalar(scan, from);
+      return true;
     }
     anchorLength = 1;
     if (anchor + 1 < length && Narrow(literal.positions[anchor + 1])) {
@@ -704,14 +707,35 @@ std::size_t Find(ScanPath path, std::u16string_view units, const Literal& litera
     }
   }
   if (path == ScanPath::kScalar) {
-    return ScanScalar(scan, from);
+    return true;
   }
   scan.offset = anchor;
   scan.firstForm = Prepare(literal.positions[anchor], scan.first);
   scan.secondForm =
       anchorLength == 2 ? Prepare(literal.positions[anchor + 1], scan.second) : Form::kNone;
   scan.whole = anchorLength == length;
-  return Pick(Scans(path), scan)(scan);
+  run = Pick(Scans(path), scan);
+  return true;
+}
+
+// Runs scan from from.
+std::size_t Run(Scan scan, ScanRun run, std::size_t from) {
+  if (from >= scan.end) {
+    return std::u16string_view::npos;
+  }
+  scan.from = from;
+  return run != nullptr ? run(scan) : ScanScalar(scan, from);
+}
+
+// Returns what FindLiteral returns, found on path, which the processor must have.
+std::size_t Find(ScanPath path, std::u16string_view units, const Literal& literal,
+                 std::size_t from) {
+  Scan scan;  // every field a scan reads is set before it runs
+  ScanRun run = nullptr;
+  if (!SetOut(path, units, literal, scan, run)) {
+    return std::u16string_view::npos;
+  }
+  return Run(scan, run, from);
 }
 
 }  // namespace
@@ -725,6 +749,23 @@ std::size_t FindLiteralOn(ScanPath path, std::u16string_view units, const Litera
 
 std::size_t FindLiteral(std::u16string_view units, const Literal& literal, std::size_t from) {
   return Find(kBestScanPath, units, literal, from);
+}
+
+struct LiteralFinder::SetOutScan {
+  Scan scan;
+  ScanRun run = nullptr;
+  bool possible = false;
+};
+
+LiteralFinder::LiteralFinder(std::u16string_view units, const Literal& literal)
+    : setOut(std::make_unique<SetOutScan>()) {
+  setOut->possible = SetOut(kBestScanPath, units, literal, setOut->scan, setOut->run);
+}
+
+LiteralFinder::~LiteralFinder() = default;
+
+std::size_t LiteralFinder::Find(std::size_t from) const {
+  return setOut->possible ? Run(setOut->scan, setOut->run, from) : std::u16string_view::npos;
 }
 
 }  // namespace quivella::regex

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -43,5 +44,22 @@ bool CanMatchLineFeed(const Node& node);
 // Returns where the first occurrence of literal at or after from starts in units, or npos.
 // literal must not be empty.
 std::size_t FindLiteral(std::u16string_view units, const Literal& literal, std::size_t from);
+
+// A literal set out for many searches over one subject: what FindLiteral finds, without choosing
+// and setting out the literal's anchor again at every search. units and literal must outlive it.
+class LiteralFinder {
+ public:
+  LiteralFinder(std::u16string_view units, const Literal& literal);
+  ~LiteralFinder();
+  LiteralFinder(const LiteralFinder&) = delete;
+  LiteralFinder& operator=(const LiteralFinder&) = delete;
+
+  // Returns FindLiteral(units, literal, from).
+  std::size_t Find(std::size_t from) const;
+
+ private:
+  struct SetOutScan;
+  std::unique_ptr<SetOutScan> setOut;
+};
 
 }  // namespace quivella::regex

@@ -96,12 +96,17 @@ bool AppendFixed(const Node& node, Piece& piece) {
       if (!units) {
         return false;  // a letter whose other cases are not known: the pattern's run decides
       }
-      piece.push_back(Place{Place::Kind::kUnits, std::move(*units), {}, false});
+      Place place;
+      place.units = std::move(*units);
+      piece.push_back(std::move(place));
       break;
     }
-    case NodeKind::kAnyButNewline:
-      piece.push_back(Place{Place::Kind::kAny, {}, {}, false});
+    case NodeKind::kAnyButNewline: {
+      Place place;
+      place.kind = Place::Kind::kAny;
+      piece.push_back(std::move(place));
       break;
+    }
     case NodeKind::kSet: {
       std::optional<Place> place = ClassPlace(node);
       if (!place) {
@@ -147,9 +152,9 @@ bool AppendFixed(const Node& node, Piece& piece) {
       if (before + width * static_cast<std::size_t>(node.min) > kMaxPlaces) {
         return false;
       }
+      const Piece once(piece.begin() + static_cast<std::ptrdiff_t>(before), piece.end());
       for (int i = 1; i < node.min; ++i) {
-        piece.insert(piece.end(), piece.begin() + static_cast<std::ptrdiff_t>(before),
-                     piece.begin() + static_cast<std::ptrdiff_t>(before + width));
+        piece.insert(piece.end(), once.begin(), once.end());
       }
       break;
     }
@@ -224,6 +229,15 @@ std::optional<LineRule> LineRule::Of(const Node& query) {
   }
   if (!piece.empty()) {
     rule.pieces.push_back(std::move(piece));
+  }
+  for (Piece& each : rule.pieces) {
+    for (Place& place : each) {
+      if (place.kind == Place::Kind::kUnits && place.units.size() <= place.few.size()) {
+        place.few.fill(place.units.front());
+        std::copy(place.units.begin(), place.units.end(), place.few.begin());
+        place.isFew = true;
+      }
+    }
   }
   return rule;
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -34,11 +35,17 @@ class LineRule {
     regex::CharSet set;      // kSet
     bool negated = false;    // kSet
 
+    // Up to four listed units, the first repeated to fill four: compared without a loop.
+    std::array<char16_t, 4> few{};
+    bool isFew = false;
+
     bool Holds(char16_t unit) const {
       switch (kind) {
         case Kind::kUnits:
-          // A place lists one to a few units as a rule; a class of letters a few dozen.
-          return std::find(units.begin(), units.end(), unit) != units.end();
+          if (isFew) {
+            return (unit == few[0]) | (unit == few[1]) | (unit == few[2]) | (unit == few[3]);
+          }
+          return std::binary_search(units.begin(), units.end(), unit);
         case Kind::kAny:
           return unit != u'\n';
         case Kind::kSet:

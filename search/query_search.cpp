@@ -66,9 +66,10 @@ std::optional<std::uint32_t> CollectRuleLines(const BankIndex& index, const Sear
     return matches;
   }
   const std::size_t length = needle->positions.size();
+  const regex::LiteralFinder finder(units, *needle);
   std::size_t line = 0;
-  for (std::size_t at = regex::FindLiteral(units, *needle, 0); at != std::u16string_view::npos;
-       at = regex::FindLiteral(units, *needle, index.LineStart(line + 1))) {
+  for (std::size_t at = finder.Find(0); at != std::u16string_view::npos;
+       at = finder.Find(index.LineStart(line + 1))) {
     line = index.LineAt(at, line);
     if (line >= index.LineCount()) {
       break;  // after the last line feed
