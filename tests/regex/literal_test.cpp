@@ -236,5 +236,21 @@ TEST(FindLiteral, ScansOnTheWidestPathTheMachineHas) {
   EXPECT_EQ(FindLiteral(u"xxab", Literal{{{u'a'}, {u'b'}}}, 1), 2U);
 }
 
+// A literal set out once finds what FindLiteral finds, from every start, searched again and again
+// over the same subject; one that cannot fit finds nothing.
+TEST(LiteralFinder, AgreesWithFindLiteral) {
+  const std::u16string units = u"ab\u4e2d\u56fd?AB\nb\u4e2da\u56fd\u4e2d\u56fd\nBa?";
+  for (const Literal& literal : Needles()) {
+    const LiteralFinder finder(units, literal);
+    for (std::size_t from = 0; from <= units.size() + 1; ++from) {
+      ASSERT_EQ(finder.Find(from), FindLiteral(units, literal, from))
+          << "from " << from << ", needle " << &literal - Needles().data();
+    }
+  }
+  EXPECT_EQ(LiteralFinder(u"ab", Literal{{{u'a'}, {u'b'}, {u'c'}}}).Find(0),
+            std::u16string_view::npos);
+  EXPECT_EQ(LiteralFinder(u"ab", Literal{}).Find(0), std::u16string_view::npos);
+}
+
 }  // namespace
 }  // namespace quivella::regex
