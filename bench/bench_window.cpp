@@ -82,7 +82,9 @@ void BM_WindowKeystroke(benchmark::State& state) {
   const bool empty = std::u16string_view(kind.queries.front()).empty();
   const bool backspace = std::string_view(kind.name) == "backspace";
   std::size_t next = 0;
-  std::chrono::steady_clock::duration worst{};
+  // Each query's keystrokes, to tell the slowest query from a keystroke the machine held up.
+  std::vector<std::vector<double>> times(kind.queries.size());
+  double slowest = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (empty || backspace) {
@@ -93,16 +95,30 @@ void BM_WindowKeystroke(benchmark::State& state) {
     window.repaint();
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
+    const std::size_t query = next++ % kind.queries.size();
     if (backspace) {
       QTest::keyClick(box, Qt::Key_Backspace);
     } else {
-      Replace(box, kind.queries[next++ % kind.queries.size()]);
+      Replace(box, kind.queries[query]);
     }
     window.repaint();
-    worst = std::max(worst, std::chrono::steady_clock::now() - start);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    times[query].push_back(ms);
+    slowest = std::max(slowest, ms);
+  }
+  // The worst keystroke: the query whose keystrokes take longest, by their median.
+  double worst = 0;
+  for (std::vector<double>& each : times) {
+    if (!each.empty()) {
+      std::nth_element(each.begin(), each.begin() + static_cast<std::ptrdiff_t>(each.size() / 2),
+                       each.end());
+      worst = std::max(worst, each[each.size() / 2]);
+    }
   }
   state.counters["rows"] = window.ResultList().RowCount();
-  state.counters["worst_ms"] = std::chrono::duration<double, std::milli>(worst).count();
+  state.counters["worst_ms"] = worst;
+  state.counters["slowest_ms"] = slowest;  // one keystroke, held up or not
   state.SetLabel((copies == 0 ? std::string("kjxs") : "kjxs_x" + std::to_string(copies)) + "/" +
                  kind.name);
   delete &window;

@@ -180,6 +180,34 @@ bool IsAny(const Node& node) {
   return AppendFixed(node, piece) && piece.size() == 1 && piece.front().kind == Place::Kind::kAny;
 }
 
+// Sets out how place answers Holds.
+void SetOutHolds(Place& place) {
+  switch (place.kind) {
+    case Place::Kind::kAny:
+      return;
+    case Place::Kind::kUnits:
+      if (place.units.size() <= place.few.size()) {
+        place.few.fill(place.units.front());
+        std::copy(place.units.begin(), place.units.end(), place.few.begin());
+        place.isFew = true;
+        return;
+      }
+      place.bits.assign(0x10000 / 64, 0);
+      for (const char16_t unit : place.units) {
+        place.bits[unit >> 6] |= std::uint64_t{1} << (unit & 63);
+      }
+      return;
+    case Place::Kind::kSet:
+      place.bits.assign(0x10000 / 64, place.negated ? ~std::uint64_t{0} : 0);
+      for (const auto& [first, last] : place.set.Ranges()) {
+        for (char32_t unit = first; unit <= last; ++unit) {
+          place.bits[unit >> 6] ^= std::uint64_t{1} << (unit & 63);
+        }
+      }
+      return;
+  }
+}
+
 }  // namespace
 
 std::optional<LineRule> LineRule::Of(const Node& query) {
@@ -232,25 +260,22 @@ std::optional<LineRule> LineRule::Of(const Node& query) {
   }
   for (Piece& each : rule.pieces) {
     for (Place& place : each) {
-      if (place.kind == Place::Kind::kUnits && place.units.size() <= place.few.size()) {
-        place.few.fill(place.units.front());
-        std::copy(place.units.begin(), place.units.end(), place.few.begin());
-        place.isFew = true;
-      }
+      SetOutHolds(place);
     }
   }
   return rule;
 }
 
 std::optional<regex::Literal> LineRule::AsLiteral() const {
-  if (pieces.size() > 1) {
-    return std::nullopt;
-  }
-  regex::Literal literal;
   if (pieces.empty()) {
-    return literal;
+    return regex::Literal{};
   }
-  for (const Place& place : pieces.front()) {
+  return pieces.size() == 1 ? PieceAsLiteral(0) : std::nullopt;
+}
+
+std::optional<regex::Literal> LineRule::PieceAsLiteral(std::size_t piece) const {
+  regex::Literal literal;
+  for (const Place& place : pieces[piece]) {
     if (place.kind != Place::Kind::kUnits || place.units.size() > kMaxListedUnits) {
       return std::nullopt;
     }
@@ -259,10 +284,10 @@ std::optional<regex::Literal> LineRule::AsLiteral() const {
   return literal;
 }
 
-bool LineRule::Matches(std::u16string_view beforeMark) const {
+bool LineRule::Matches(std::u16string_view beforeMark, std::size_t firstFrom) const {
   // The first place a piece stands leaves the most room for the pieces after it.
   const std::u16string_view question = beforeMark;
-  std::size_t from = 0;
+  std::size_t from = firstFrom;
   for (const Piece& piece : pieces) {
     if (question.size() < piece.size()) {
       return false;

@@ -11,7 +11,6 @@
 // the same stretch: "是谁?" asks what "是" asks, "\d+年" what "\d年" asks.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -35,23 +34,20 @@ class LineRule {
     regex::CharSet set;      // kSet
     bool negated = false;    // kSet
 
-    // Up to four listed units, the first repeated to fill four: compared without a loop.
+    // How Holds answers, set when the rule is made: up to four listed units, the first repeated
+    // to fill four, compared without a loop; any other listed units or class as a bit per unit.
     std::array<char16_t, 4> few{};
     bool isFew = false;
+    std::vector<std::uint64_t> bits;
 
     bool Holds(char16_t unit) const {
-      switch (kind) {
-        case Kind::kUnits:
-          if (isFew) {
-            return (unit == few[0]) | (unit == few[1]) | (unit == few[2]) | (unit == few[3]);
-          }
-          return std::binary_search(units.begin(), units.end(), unit);
-        case Kind::kAny:
-          return unit != u'\n';
-        case Kind::kSet:
-          return set.Contains(unit) != negated;
+      if (isFew) {
+        return (unit == few[0]) | (unit == few[1]) | (unit == few[2]) | (unit == few[3]);
       }
-      return false;
+      if (kind == Kind::kAny) {
+        return unit != u'\n';
+      }
+      return (bits[unit >> 6] >> (unit & 63) & 1) != 0;
     }
   };
   using Piece = std::vector<Place>;
@@ -70,9 +66,14 @@ class LineRule {
   // or before its last "?", and the literal search finds those places fastest.
   std::optional<regex::Literal> AsLiteral() const;
 
+  // Returns a piece as one literal, when it is a run of listed units of at most kMaxListedUnits
+  // each.
+  std::optional<regex::Literal> PieceAsLiteral(std::size_t piece) const;
+
   // Tells whether a line matches, given its units before its last "?": every piece must end at
-  // or before that "?".
-  bool Matches(std::u16string_view beforeMark) const;
+  // or before that "?". The first piece is looked for from firstFrom on, when the caller knows
+  // it stands nowhere before.
+  bool Matches(std::u16string_view beforeMark, std::size_t firstFrom = 0) const;
 
  private:
   // The widest position AsLiteral hands to the literal search.

@@ -48,9 +48,9 @@ std::optional<std::uint32_t> CollectRuleLines(const BankIndex& index, const Sear
     return true;
   };
   const LineRule& rule = *pattern.lineRule;
-  const auto matchesRule = [&](std::size_t line, std::uint32_t mark) {
+  const auto matchesRule = [&](std::size_t line, std::uint32_t mark, std::size_t firstFrom) {
     const std::size_t start = index.LineStart(line);
-    return rule.Matches(units.substr(start, mark - start));
+    return rule.Matches(units.substr(start, mark - start), firstFrom);
   };
   const regex::Literal* needle = pattern.plainLiteral ? &*pattern.plainLiteral
                                  : pattern.lineLiteral ? &*pattern.lineLiteral
@@ -58,7 +58,7 @@ std::optional<std::uint32_t> CollectRuleLines(const BankIndex& index, const Sear
   if (needle == nullptr || needle->positions.empty()) {
     for (std::size_t line = 0; line < index.LineCount(); ++line) {
       const std::uint32_t mark = index.LastMark(line);
-      if (mark != BankIndex::kNoMark && (pattern.plainLiteral || matchesRule(line, mark)) &&
+      if (mark != BankIndex::kNoMark && (pattern.plainLiteral || matchesRule(line, mark, 0)) &&
           !add(line)) {
         return std::nullopt;
       }
@@ -67,6 +67,10 @@ std::optional<std::uint32_t> CollectRuleLines(const BankIndex& index, const Sear
   }
   const std::size_t length = needle->positions.size();
   const regex::LiteralFinder finder(units, *needle);
+  // When the anchor is the rule's first piece, the line's first anchor is where that piece first
+  // stands.
+  const bool anchorFirst =
+      !pattern.plainLiteral && !rule.Pieces().empty() && rule.PieceAsLiteral(0) == *needle;
   std::size_t line = 0;
   for (std::size_t at = finder.Find(0); at != std::u16string_view::npos;
        at = finder.Find(index.LineStart(line + 1))) {
@@ -78,7 +82,9 @@ std::optional<std::uint32_t> CollectRuleLines(const BankIndex& index, const Sear
     // whose first one ends after it holds no match.
     const std::uint32_t mark = index.LastMark(line);
     if (mark != BankIndex::kNoMark && at + length <= mark &&
-        (pattern.plainLiteral || matchesRule(line, mark)) && !add(line)) {
+        (pattern.plainLiteral ||
+         matchesRule(line, mark, anchorFirst ? at - index.LineStart(line) : 0)) &&
+        !add(line)) {
       return std::nullopt;
     }
   }
