@@ -66,8 +66,9 @@ class BankIndex {
   std::size_t Footprint() const;
 
  private:
-  // Arrays of one or more entries per line: in huge pages, since each is made whole at once.
-  using Array = std::vector<std::uint32_t, LargeAllocator<std::uint32_t>>;
+  // Arrays of one or more entries per line. They live as long as the bank, so they take small
+  // pages: each on 2 MiB boundaries would round four arrays of a 16 MB bank up to 8 MiB more.
+  using Array = std::vector<std::uint32_t>;
 
   void FindLines(std::u16string_view units);
   void NumberParts();
