@@ -17,7 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/memory.h"
 #include "search/converted_text.h"
 
 namespace quivella {
