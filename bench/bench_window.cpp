@@ -157,6 +157,8 @@ BENCHMARK(BM_MemoryPass)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  // The style and pictures the program sets up, so that the window timed is the one it shows.
+  quivella::ConfigureApplication(application);
   quivella::Matcher = std::make_unique<quivella::RegexObject>();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
