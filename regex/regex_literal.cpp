@@ -10,6 +10,8 @@
 // with AVX2 where the processor has it (chosen once, when the program starts), else at 8 with
 // SSE2, and the whole literal only where the anchor stands. Callers restart it after every hit,
 // often a few dozen units further on, so the work before the first vector step is kept small.
+// A caller that takes nearly every hit asks for them a batch at a time (LiteralFinder::FindMany):
+// the same walk, writing every place where the literal stands instead of stopping at the first.
 // AVX-512BW, 32 places per vector, ran no faster than AVX2 over a bank, and slower for an anchor
 // of two positions, whose second load straddles two cache lines at every vector.
 #include "regex/regex_literal.h"
@@ -19,6 +21,7 @@
 #include <bit>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -310,18 +313,91 @@ template <int kBits>
                    : at + static_cast<std::size_t>(std::countr_zero(mask)) / kBits;
 }
 
+// The places a scan covers at one visit at most: four vectors of SSE2, or two of AVX2.
+constexpr std::size_t kPlacesPerVisit = 32;
+
+// Writes every place where the literal stands, visit after visit, into a caller's array: what
+// LiteralFinder::FindMany hands back. A visit is a mask of kBits bits per place, the lowest for
+// place at. The steps of the scans may visit a few places twice; the places written are kept
+// ascending and written once.
+struct Collector {
+  static constexpr int kBits = 2;
+
+  const Scan* scan;
+  std::size_t* places;
+  std::size_t count;
+  std::size_t room;  // places.size()
+  std::size_t next;  // the first place not yet looked at
+
+  // Writes the places of mask from at; returns npos to go on, or, when the array may not hold
+  // another visit, the place the next batch starts at.
+  [[gnu::always_inline]] std::size_t operator()(std::size_t at, std::uint64_t mask) {
+    if (room - count < kPlacesPerVisit) {
+      return std::max(at, next);
+    }
+    if (at < next) {  // places visited before
+      mask = next - at >= 64 / kBits ? 0 : mask >> (kBits * (next - at)) << (kBits * (next - at));
+    }
+    std::size_t* out = places + count;
+    if (scan->whole) {
+      for (; mask != 0; mask &= mask - 1, mask &= mask - 1) {
+        *out++ = at + static_cast<std::size_t>(std::countr_zero(mask)) / kBits;
+      }
+    } else {
+      for (; mask != 0; mask &= mask - 1, mask &= mask - 1) {
+        const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(mask)) / kBits;
+        if (StandsAt(scan->units, *scan->literal, place)) {
+          *out++ = place;
+        }
+      }
+    }
+    if (out != places + count) {
+      count = static_cast<std::size_t>(out - places);
+      next = out[-1] + 1;
+    }
+    return std::u16string_view::npos;
+  }
+};
+
 // Returns how many units p stands past the start of its cache line.
 std::size_t LineOffset(const char16_t* p) {
   return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(p) % 64) / sizeof(char16_t);
 }
 
 // Each vector path below is a class template over the forms of the anchor's two positions, so
-// that the anchor's units stay in registers and the comparisons unroll. Run compares four vectors
-// a step: the first step where the scan starts, which is all a call that finds a hit soon does,
-// and the next ones from the start of a cache line (going back over a few places already passed,
-// whose hits were rejected), so that only the anchor's second load straddles two lines. Then
-// single vectors, and the last places with one vector that ends with them (its places already
-// passed dropped), or one at a time when the subject is shorter than a vector.
+// that the anchor's units stay in registers and the comparisons unroll. Walk compares four
+// vectors a step: the first step where the scan starts, which is all a search that finds a hit
+// soon does, and the next ones from the start of a cache line (going back over a few places
+// already visited), so that only the anchor's second load straddles two lines. Then single
+// vectors, and the last places with one vector that ends with them (its places already visited
+// dropped), or one at a time when the subject is shorter than a vector. Each stretch of places
+// is handed to a visit as a mask, kBits bits a place; a visit returns npos to go on, and
+// anything else ends the walk with that result. Run visits for the first place where the
+// literal stands; Collect, for every one.
+
+// Hands the places from at on where the anchor stands to visit, one at a time: the walk of a
+// subject shorter than a vector, and of the places after the last vector.
+template <class Visit>
+[[gnu::always_inline]] inline std::size_t WalkScalar(const Scan& scan, std::size_t at,
+                                                     Visit& visit) {
+  for (; at < scan.end; ++at) {
+    if (StandsAt(scan.units, *scan.literal, at)) {
+      const std::size_t result = visit(at, 0b11);
+      if (result != std::u16string_view::npos) {
+        return result;
+      }
+    }
+  }
+  return std::u16string_view::npos;
+}
+
+// The visit of Run: the first place of mask that holds the literal, or npos.
+struct FirstVisit {
+  const Scan* scan;
+  [[gnu::always_inline]] std::size_t operator()(std::size_t at, std::uint64_t mask) const {
+    return FirstStanding<2>(*scan, at, mask);
+  }
+};
 
 #if defined(__SSE2__)
 template <Form kForm>
@@ -357,9 +433,10 @@ struct Sse2 {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
   }
 
-  // Returns the first of the 4 * kWidth places from at that holds the literal, or npos.
-  static std::size_t Step(const Scan& scan, const char16_t* base, std::size_t at,
-                          const __m128i* first, const __m128i* second) {
+  // Visits the 4 * kWidth places from at where the anchor stands, if any.
+  template <class Visit>
+  static std::size_t Step(const char16_t* base, std::size_t at, const __m128i* first,
+                          const __m128i* second, Visit& visit) {
     const __m128i h0 = Hits(base + at, first, second);
     const __m128i h1 = Hits(base + at + kWidth, first, second);
     const __m128i h2 = Hits(base + at + 2 * kWidth, first, second);
@@ -367,10 +444,11 @@ struct Sse2 {
     if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3))) == 0) {
       return std::u16string_view::npos;
     }
-    return FirstStanding<2>(scan, at, Mask(h0) | Mask(h1) << 16 | Mask(h2) << 32 | Mask(h3) << 48);
+    return visit(at, Mask(h0) | Mask(h1) << 16 | Mask(h2) << 32 | Mask(h3) << 48);
   }
 
-  static std::size_t Run(const Scan& scan) {
+  template <class Visit>
+  static std::size_t Walk(const Scan& scan, Visit& visit) {
     __m128i first[Slots(kFirst)];
     __m128i second[std::max<std::size_t>(Slots(kSecond), 1)];
     for (std::size_t k = 0; k < Slots(kFirst); ++k) {
@@ -382,29 +460,40 @@ struct Sse2 {
     const char16_t* base = scan.units.data() + scan.offset;
     std::size_t at = scan.from;
     if (scan.end - at >= 8 * kWidth) {
-      const std::size_t place = Step(scan, base, at, first, second);
-      if (place != std::u16string_view::npos) {
-        return place;
+      const std::size_t result = Step(base, at, first, second, visit);
+      if (result != std::u16string_view::npos) {
+        return result;
       }
       at += 4 * kWidth - LineOffset(base + at);
     }
     for (; scan.end - at >= 4 * kWidth; at += 4 * kWidth) {
-      const std::size_t place = Step(scan, base, at, first, second);
-      if (place != std::u16string_view::npos) {
-        return place;
+      const std::size_t result = Step(base, at, first, second, visit);
+      if (result != std::u16string_view::npos) {
+        return result;
       }
     }
     for (; scan.end - at >= kWidth; at += kWidth) {
-      const std::size_t place = FirstStanding<2>(scan, at, Mask(Hits(base + at, first, second)));
-      if (place != std::u16string_view::npos) {
-        return place;
+      const std::uint64_t mask = Mask(Hits(base + at, first, second));
+      const std::size_t result = mask != 0 ? visit(at, mask) : std::u16string_view::npos;
+      if (result != std::u16string_view::npos) {
+        return result;
       }
     }
     if (at == scan.end || scan.end < kWidth) {
-      return ScanScalar(scan, at);
+      return WalkScalar(scan, at, visit);
     }
     const std::size_t start = scan.end - kWidth;
-    return FirstStanding<2>(scan, at, Mask(Hits(base + start, first, second)) >> (2 * (at - start)));
+    const std::uint64_t mask = Mask(Hits(base + start, first, second)) >> (2 * (at - start));
+    return mask != 0 ? visit(at, mask) : std::u16string_view::npos;
+  }
+
+  static std::size_t Run(const Scan& scan) {
+    FirstVisit visit{&scan};
+    return Walk(scan, visit);
+  }
+
+  static std::size_t Collect(const Scan& scan, Collector& collector) {
+    return Walk(scan, collector);
   }
 };
 #endif
@@ -446,10 +535,11 @@ struct Avx2 {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
   }
 
-  // Returns the first of the 4 * kWidth places from at that holds the literal, or npos.
-  [[gnu::target("avx2")]] static std::size_t Step(const Scan& scan, const char16_t* base,
-                                                  std::size_t at, const __m256i* first,
-                                                  const __m256i* second) {
+  // Visits the 4 * kWidth places from at where the anchor stands, if any, in two halves.
+  template <class Visit>
+  [[gnu::target("avx2")]] static std::size_t Step(const char16_t* base, std::size_t at,
+                                                  const __m256i* first, const __m256i* second,
+                                                  Visit& visit) {
     const __m256i h0 = Hits(base + at, first, second);
     const __m256i h1 = Hits(base + at + kWidth, first, second);
     const __m256i h2 = Hits(base + at + 2 * kWidth, first, second);
@@ -458,22 +548,15 @@ struct Avx2 {
         0) {
       return std::u16string_view::npos;
     }
-    const std::size_t place = FirstStanding<2>(scan, at, Mask(h0) | Mask(h1) << 32);
-    return place != std::u16string_view::npos
-               ? place
-               : FirstStanding<2>(scan, at + 2 * kWidth, Mask(h2) | Mask(h3) << 32);
+    const std::uint64_t low = Mask(h0) | Mask(h1) << 32;
+    const std::size_t result = low != 0 ? visit(at, low) : std::u16string_view::npos;
+    const std::uint64_t high = Mask(h2) | Mask(h3) << 32;
+    return result != std::u16string_view::npos || high == 0 ? result
+                                                            : visit(at + 2 * kWidth, high);
   }
 
-  // Returns Search's result with the upper halves of the vector registers cleared, as code built
-  // for SSE2 alone expects them: GCC does not clear them on every way out, and that code then
-  // runs several times slower.
-  [[gnu::target("avx2")]] static std::size_t Run(const Scan& scan) {
-    const std::size_t place = Search(scan);
-    _mm256_zeroupper();
-    return place;
-  }
-
-  [[gnu::target("avx2")]] static std::size_t Search(const Scan& scan) {
+  template <class Visit>
+  [[gnu::target("avx2")]] static std::size_t Walk(const Scan& scan, Visit& visit) {
     __m256i first[Slots(kFirst)];
     __m256i second[std::max<std::size_t>(Slots(kSecond), 1)];
     for (std::size_t k = 0; k < Slots(kFirst); ++k) {
@@ -485,43 +568,69 @@ struct Avx2 {
     const char16_t* base = scan.units.data() + scan.offset;
     std::size_t at = scan.from;
     if (scan.end - at >= 8 * kWidth) {
-      const std::size_t place = Step(scan, base, at, first, second);
-      if (place != std::u16string_view::npos) {
-        return place;
+      const std::size_t result = Step(base, at, first, second, visit);
+      if (result != std::u16string_view::npos) {
+        return result;
       }
       at += 4 * kWidth - LineOffset(base + at);
     }
     for (; scan.end - at >= 4 * kWidth; at += 4 * kWidth) {
-      const std::size_t place = Step(scan, base, at, first, second);
-      if (place != std::u16string_view::npos) {
-        return place;
+      const std::size_t result = Step(base, at, first, second, visit);
+      if (result != std::u16string_view::npos) {
+        return result;
       }
     }
     for (; scan.end - at >= kWidth; at += kWidth) {
-      const std::size_t place = FirstStanding<2>(scan, at, Mask(Hits(base + at, first, second)));
-      if (place != std::u16string_view::npos) {
-        return place;
+      const std::uint64_t mask = Mask(Hits(base + at, first, second));
+      const std::size_t result = mask != 0 ? visit(at, mask) : std::u16string_view::npos;
+      if (result != std::u16string_view::npos) {
+        return result;
       }
     }
     if (at == scan.end || scan.end < kWidth) {
-      return ScanScalar(scan, at);
+      return WalkScalar(scan, at, visit);
     }
     const std::size_t start = scan.end - kWidth;
-    return FirstStanding<2>(scan, at, Mask(Hits(base + start, first, second)) >> (2 * (at - start)));
+    const std::uint64_t mask = Mask(Hits(base + start, first, second)) >> (2 * (at - start));
+    return mask != 0 ? visit(at, mask) : std::u16string_view::npos;
+  }
+
+  // The walks with the upper halves of the vector registers cleared on return, as code built
+  // for SSE2 alone expects them: GCC does not clear them on every way out, and that code then
+  // runs several times slower.
+  [[gnu::target("avx2")]] static std::size_t Run(const Scan& scan) {
+    FirstVisit visit{&scan};
+    const std::size_t place = Walk(scan, visit);
+    _mm256_zeroupper();
+    return place;
+  }
+
+  [[gnu::target("avx2")]] static std::size_t Collect(const Scan& scan, Collector& collector) {
+    const std::size_t next = Walk(scan, collector);
+    _mm256_zeroupper();
+    return next;
   }
 };
 #endif
 
-// One way of scanning for each pair of forms of the anchor's positions: [first][second], the
-// first kOne to kFour, the second kNone to kFour.
-using ScanRun = std::size_t (*)(const Scan&);
-using ScanTable = std::array<std::array<ScanRun, 5>, 4>;
+// The ways of scanning for one pair of forms of the anchor's positions: for the first place
+// where the literal stands, and for every one.
+struct ScanWay {
+  std::size_t (*first)(const Scan&);
+  std::size_t (*every)(const Scan&, Collector&);
+};
+
+// One way for each pair of forms: [first][second], the first kOne to kFour, the second kNone to
+// kFour.
+using ScanTable = std::array<std::array<ScanWay, 5>, 4>;
 
 template <template <Form, Form> class Path, Form kFirst>
-constexpr std::array<ScanRun, 5> MakeScanRow() {
-  return {Path<kFirst, Form::kNone>::Run, Path<kFirst, Form::kOne>::Run,
-          Path<kFirst, Form::kFolded>::Run, Path<kFirst, Form::kTwo>::Run,
-          Path<kFirst, Form::kFour>::Run};
+constexpr std::array<ScanWay, 5> MakeScanRow() {
+  return {ScanWay{Path<kFirst, Form::kNone>::Run, Path<kFirst, Form::kNone>::Collect},
+          ScanWay{Path<kFirst, Form::kOne>::Run, Path<kFirst, Form::kOne>::Collect},
+          ScanWay{Path<kFirst, Form::kFolded>::Run, Path<kFirst, Form::kFolded>::Collect},
+          ScanWay{Path<kFirst, Form::kTwo>::Run, Path<kFirst, Form::kTwo>::Collect},
+          ScanWay{Path<kFirst, Form::kFour>::Run, Path<kFirst, Form::kFour>::Collect}};
 }
 
 template <template <Form, Form> class Path>
@@ -531,9 +640,9 @@ constexpr ScanTable MakeScanTable() {
 }
 
 // Returns the way of scanning for scan's forms from table.
-ScanRun Pick(const ScanTable& table, const Scan& scan) {
-  return table[static_cast<std::size_t>(scan.firstForm) - 1]
-              [static_cast<std::size_t>(scan.secondForm)];
+const ScanWay* Pick(const ScanTable& table, const Scan& scan) {
+  return &table[static_cast<std::size_t>(scan.firstForm) - 1]
+               [static_cast<std::size_t>(scan.secondForm)];
 }
 
 // Sets out the units of position for its comparison in slots; returns how it is compared.
@@ -658,10 +767,10 @@ const ScanTable& Scans(ScanPath path) {
 }
 
 // Sets out scan for literal over units on path, which the processor must have, for a search
-// from any place (the caller sets scan.from); returns the scan to run, or nullptr for the
+// from any place (the caller sets scan.from); sets way to the scan to run, or nullptr for the
 // place-by-place one. false when the literal cannot stand in units at all.
 bool SetOut(ScanPath path, std::u16string_view units, const Literal& literal, Scan& scan,
-            ScanRun& run) {
+            const ScanWay*& way) {
   const std::size_t length = literal.positions.size();
   if (length == 0 || units.size() < length) {
     return false;
@@ -670,7 +779,7 @@ bool SetOut(ScanPath path, std::u16string_view units, const Literal& literal, Sc
   scan.literal = &literal;
   scan.from = 0;
   scan.end = units.size() - length + 1;
-  run = nullptr;
+  way = nullptr;
   if (length == 1 && literal.positions[0].size() == 1 && path != ScanPath::kScalar) {
     // One unit, the first keystroke of most searches and the one with the most hits: straight to
     // its scan.
@@ -679,7 +788,7 @@ bool SetOut(ScanPath path, std::u16string_view units, const Literal& literal, Sc
     scan.secondForm = Form::kNone;
     scan.first[0] = literal.positions[0][0];
     scan.whole = true;
-    run = Pick(Scans(path), scan);
+    way = Pick(Scans(path), scan);
     return true;
   }
   // The anchor: a literal of one or two positions narrow enough to compare is its own; else the
@@ -714,28 +823,73 @@ bool SetOut(ScanPath path, std::u16string_view units, const Literal& literal, Sc
   scan.secondForm =
       anchorLength == 2 ? Prepare(literal.positions[anchor + 1], scan.second) : Form::kNone;
   scan.whole = anchorLength == length;
-  run = Pick(Scans(path), scan);
+  way = Pick(Scans(path), scan);
   return true;
 }
 
 // Runs scan from from.
-std::size_t Run(Scan scan, ScanRun run, std::size_t from) {
+std::size_t Run(Scan scan, const ScanWay* way, std::size_t from) {
   if (from >= scan.end) {
     return std::u16string_view::npos;
   }
   scan.from = from;
-  return run != nullptr ? run(scan) : ScanScalar(scan, from);
+  return way != nullptr ? way->first(scan) : ScanScalar(scan, from);
+}
+
+// Runs scan from from for every place, into collector; returns where the next batch starts, or
+// npos when the scan reached the subject's end.
+std::size_t Collect(Scan scan, const ScanWay* way, std::size_t from, Collector& collector) {
+  collector.scan = &scan;
+  collector.next = from;
+  if (way != nullptr) {
+    if (from >= scan.end) {
+      return std::u16string_view::npos;
+    }
+    scan.from = from;
+    return way->every(scan, collector);
+  }
+  for (std::size_t at = from; at < scan.end; ++at) {
+    at = ScanScalar(scan, at);
+    if (at == std::u16string_view::npos) {
+      break;
+    }
+    const std::size_t next = collector(at, 0b11);
+    if (next != std::u16string_view::npos) {
+      return next;
+    }
+  }
+  return std::u16string_view::npos;
+}
+
+// Returns what LiteralFinder::FindMany returns, for scan and way as SetOut made them.
+LiteralFinder::Batch CollectInto(const Scan& scan, const ScanWay* way, std::size_t from,
+                                 std::span<std::size_t> places) {
+  if (places.size() < LiteralFinder::kMinBatch) {
+    // Too few for a visit: one search a place.
+    std::size_t count = 0;
+    for (; count < places.size(); ++count, ++from) {
+      from = Run(scan, way, from);
+      if (from == std::u16string_view::npos) {
+        return {count, from};
+      }
+      places[count] = from;
+    }
+    return {count, from};
+  }
+  Collector collector{nullptr, places.data(), 0, places.size(), from};
+  const std::size_t next = Collect(scan, way, from, collector);
+  return {collector.count, next};
 }
 
 // Returns what FindLiteral returns, found on path, which the processor must have.
 std::size_t Find(ScanPath path, std::u16string_view units, const Literal& literal,
                  std::size_t from) {
   Scan scan;  // every field a scan reads is set before it runs
-  ScanRun run = nullptr;
-  if (!SetOut(path, units, literal, scan, run)) {
+  const ScanWay* way = nullptr;
+  if (!SetOut(path, units, literal, scan, way)) {
     return std::u16string_view::npos;
   }
-  return Run(scan, run, from);
+  return Run(scan, way, from);
 }
 
 }  // namespace
@@ -751,21 +905,36 @@ std::size_t FindLiteral(std::u16string_view units, const Literal& literal, std::
   return Find(kBestScanPath, units, literal, from);
 }
 
+LiteralFinder::Batch FindManyOn(ScanPath path, std::u16string_view units, const Literal& literal,
+                                std::size_t from, std::span<std::size_t> places) {
+  Scan scan;
+  const ScanWay* way = nullptr;
+  if (!SetOut(std::min(path, kBestScanPath), units, literal, scan, way)) {
+    return {0, std::u16string_view::npos};
+  }
+  return CollectInto(scan, way, from, places);
+}
+
 struct LiteralFinder::SetOutScan {
   Scan scan;
-  ScanRun run = nullptr;
+  const ScanWay* way = nullptr;
   bool possible = false;
 };
 
 LiteralFinder::LiteralFinder(std::u16string_view units, const Literal& literal)
     : setOut(std::make_unique<SetOutScan>()) {
-  setOut->possible = SetOut(kBestScanPath, units, literal, setOut->scan, setOut->run);
+  setOut->possible = SetOut(kBestScanPath, units, literal, setOut->scan, setOut->way);
 }
 
 LiteralFinder::~LiteralFinder() = default;
 
 std::size_t LiteralFinder::Find(std::size_t from) const {
-  return setOut->possible ? Run(setOut->scan, setOut->run, from) : std::u16string_view::npos;
+  return setOut->possible ? Run(setOut->scan, setOut->way, from) : std::u16string_view::npos;
+}
+
+LiteralFinder::Batch LiteralFinder::FindMany(std::size_t from, std::span<std::size_t> places) const {
+  return setOut->possible ? CollectInto(setOut->scan, setOut->way, from, places)
+                          : Batch{0, std::u16string_view::npos};
 }
 
 }  // namespace quivella::regex

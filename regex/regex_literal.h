@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -56,6 +57,18 @@ class LiteralFinder {
 
   // Returns FindLiteral(units, literal, from).
   std::size_t Find(std::size_t from) const;
+
+  // The fewest places a batch holds that lets it take a whole stretch of the scan at a time.
+  static constexpr std::size_t kMinBatch = 64;
+  struct Batch {
+    std::size_t count;  // places written
+    std::size_t next;   // where the next batch starts; npos when the subject's end was reached
+  };
+  // Writes the places at or after from where the literal stands to places, in order, as many as
+  // fit: what Find returns, again and again from one past its last result, until npos. Every place
+  // before next is written, so the next batch goes on from there. Takes a stretch of the scan at
+  // a time when places holds at least kMinBatch; one place at a time otherwise.
+  Batch FindMany(std::size_t from, std::span<std::size_t> places) const;
 
  private:
   struct SetOutScan;

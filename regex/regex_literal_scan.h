@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "regex/regex_literal.h"
@@ -23,5 +24,10 @@ ScanPath BestScanPath();
 // lacks path.
 std::size_t FindLiteralOn(ScanPath path, std::u16string_view units, const Literal& literal,
                           std::size_t from);
+
+// Returns what LiteralFinder(units, literal).FindMany(from, places) returns, found on path; on
+// the widest path the processor has when it lacks path.
+LiteralFinder::Batch FindManyOn(ScanPath path, std::u16string_view units, const Literal& literal,
+                                std::size_t from, std::span<std::size_t> places);
 
 }  // namespace quivella::regex

@@ -118,6 +118,7 @@ BankIndex::BankIndex(std::shared_ptr<const ConvertedText> bank, bool numberQuest
   FindLines(units);
   if (numberQuestions && text->exact) {
     NumberParts();
+    FindLoneQuestions();
   }
 }
 
@@ -173,16 +174,18 @@ void BankIndex::FindLines(std::u16string_view units) {
   }
 }
 
-std::size_t BankIndex::LineAt(std::size_t unit, std::size_t from) const {
-  // Most searches ask for a line at or just after the last one: look there first.
-  for (std::size_t line = from; line < from + 4 && line < LineCount(); ++line) {
-    if (unit < lineStarts[line + 1]) {
-      return line;
-    }
+std::size_t BankIndex::LineAtFar(std::size_t unit, std::size_t from) const {
+  // The line is more often near from than far from it: steps that double from there, then a
+  // binary search within the last step. The answer is the last line start at or before unit.
+  std::size_t low = from;
+  std::size_t high = from + 8;
+  for (std::size_t step = 8; high < lineStarts.size() && lineStarts[high] <= unit; step *= 2) {
+    low = high;
+    high = low + step;
   }
-  // The first line start after unit, less one.
-  const auto after = std::upper_bound(lineStarts.begin() + static_cast<std::ptrdiff_t>(from),
-                                      lineStarts.end(), unit);
+  high = std::min(high, lineStarts.size());
+  const auto after = std::upper_bound(lineStarts.begin() + static_cast<std::ptrdiff_t>(low),
+                                      lineStarts.begin() + static_cast<std::ptrdiff_t>(high), unit);
   return static_cast<std::size_t>(after - lineStarts.begin()) - 1;
 }
 
@@ -262,9 +265,26 @@ void BankIndex::NumberParts() {
   partCount = firsts.size();
 }
 
+// Marks the lines none of whose parts is a part of another line: a part used once.
+void BankIndex::FindLoneQuestions() {
+  std::vector<std::uint8_t> uses(partCount, 0);  // 0, 1, or 2 for more
+  for (const std::uint32_t part : parts) {
+    uses[part] = static_cast<std::uint8_t>(std::min(uses[part] + 1, 2));
+  }
+  loneQuestions.assign((LineCount() + 63) / 64, 0);
+  for (std::size_t line = 0; line < LineCount(); ++line) {
+    const std::span<const std::uint32_t> own = Parts(line);
+    if (!own.empty() &&
+        std::all_of(own.begin(), own.end(), [&](std::uint32_t part) { return uses[part] == 1; })) {
+      loneQuestions[line / 64] |= std::uint64_t{1} << (line % 64);
+    }
+  }
+}
+
 std::size_t BankIndex::Footprint() const {
   return (lineStarts.capacity() + lastMarks.capacity() + partFirst.capacity() + parts.capacity()) *
-         sizeof(std::uint32_t);
+             sizeof(std::uint32_t) +
+         loneQuestions.capacity() * sizeof(std::uint64_t);
 }
 
 }  // namespace quivella

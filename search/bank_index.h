@@ -44,7 +44,15 @@ class BankIndex {
   std::uint32_t LastMark(std::size_t line) const { return lastMarks[line]; }
   // The line that holds unit, searching from line from on (a line at or before it); LineCount()
   // when unit lies after the last line feed.
-  std::size_t LineAt(std::size_t unit, std::size_t from = 0) const;
+  std::size_t LineAt(std::size_t unit, std::size_t from = 0) const {
+    // Most searches ask for a line at or just after the last one: look there first.
+    for (std::size_t line = from; line < from + 4 && line < LineCount(); ++line) {
+      if (unit < lineStarts[line + 1]) {
+        return line;
+      }
+    }
+    return LineAtFar(unit, from);
+  }
 
   // Whether the question index exists: it was asked for, and the bank's bytes come back
   // unchanged from its units, so questions compare as their units do. Otherwise only the lines
@@ -61,6 +69,13 @@ class BankIndex {
                                                          partFirst[line + 1] - partFirst[line]);
   }
 
+  // Whether no other line's question begins with any part of line's question (the whole, or
+  // the question cut after one of its "?"): the duplicate test always lists it, and what it
+  // lists decides nothing for another line. false for a line without "?".
+  bool IsLoneQuestion(std::size_t line) const {
+    return (loneQuestions[line / 64] >> (line % 64) & 1) != 0;
+  }
+
   // The memory the index takes, in bytes.
   std::size_t Footprint() const;
 
@@ -69,14 +84,18 @@ class BankIndex {
   // pages: each on 2 MiB boundaries would round four arrays of a 16 MB bank up to 8 MiB more.
   using Array = std::vector<std::uint32_t>;
 
+  // LineAt for a unit that lies past the few lines after from.
+  std::size_t LineAtFar(std::size_t unit, std::size_t from) const;
   void FindLines(std::u16string_view units);
   void NumberParts();
+  void FindLoneQuestions();
 
   std::shared_ptr<const ConvertedText> text;
   Array lineStarts;  // one per line, then where the text after them starts
   Array lastMarks;   // one per line
   Array partFirst;   // one per line and one more: where its parts start
   Array parts;       // the part numbers, line after line
+  std::vector<std::uint64_t> loneQuestions;  // a bit per line, for IsLoneQuestion
   std::size_t partCount = 0;
   bool questionsAsked = false;
 };

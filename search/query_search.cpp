@@ -6,6 +6,7 @@
 #include "search/query_search.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,22 +72,34 @@ std::optional<std::uint32_t> CollectRuleLines(const BankIndex& index, const Sear
   // stands.
   const bool anchorFirst =
       !pattern.plainLiteral && !rule.Pieces().empty() && rule.PieceAsLiteral(0) == *needle;
+  // The literal's places come a batch at a time; a line's first one settles it, so the others
+  // are passed over.
+  std::array<std::size_t, 512> places;
   std::size_t line = 0;
-  for (std::size_t at = finder.Find(0); at != std::u16string_view::npos;
-       at = finder.Find(index.LineStart(line + 1))) {
-    line = index.LineAt(at, line);
-    if (line >= index.LineCount()) {
-      break;  // after the last line feed
+  std::size_t lineEnd = 0;  // the first unit after the last line looked at
+  for (std::size_t from = 0; from != std::u16string_view::npos;) {
+    const regex::LiteralFinder::Batch batch = finder.FindMany(from, places);
+    for (std::size_t k = 0; k < batch.count; ++k) {
+      const std::size_t at = places[k];
+      if (at < lineEnd) {
+        continue;
+      }
+      line = index.LineAt(at, line);
+      if (line >= index.LineCount()) {
+        return matches;  // after the last line feed
+      }
+      lineEnd = index.LineStart(line + 1);
+      // The first place in a line is the one that leaves the most room before its "?"; a line
+      // whose first one ends after it holds no match.
+      const std::uint32_t mark = index.LastMark(line);
+      if (mark != BankIndex::kNoMark && at + length <= mark &&
+          (pattern.plainLiteral ||
+           matchesRule(line, mark, anchorFirst ? at - index.LineStart(line) : 0)) &&
+          !add(line)) {
+        return std::nullopt;
+      }
     }
-    // The first place in a line is the one that leaves the most room before its "?"; a line
-    // whose first one ends after it holds no match.
-    const std::uint32_t mark = index.LastMark(line);
-    if (mark != BankIndex::kNoMark && at + length <= mark &&
-        (pattern.plainLiteral ||
-         matchesRule(line, mark, anchorFirst ? at - index.LineStart(line) : 0)) &&
-        !add(line)) {
-      return std::nullopt;
-    }
+    from = std::max(batch.next, lineEnd);
   }
   return matches;
 }
@@ -153,8 +166,12 @@ std::optional<SearchResult> RunQuerySearch(RegexObject& matcher, const Text& ban
     std::optional<std::uint32_t> matches;
     if (context.questionIndex) {
       rows = std::make_unique<RowCollector>(index, /*byText=*/false);
+      // Room for a row a line: the pages never written cost nothing, and what is left over goes
+      // back when the rows are taken.
+      rows->Reserve(index->LineCount());
+      RowCollector& collector = *rows;
       matches = CollectRuleLines(*index, *pattern, [&](std::uint32_t number, std::uint32_t line) {
-        rows->AddLine(number, line);
+        collector.AddLine(number, line);
       });
     } else {
       // The lines first: whether numbering the bank's questions pays depends on how many.

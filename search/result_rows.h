@@ -40,6 +40,12 @@ class ResultRows {
 
   // Makes room for rows rows.
   void Reserve(std::size_t count) { rows.reserve(count); }
+  // Gives back the room made for rows not added, when it is more than the rows take.
+  void Fit() {
+    if (rows.capacity() - rows.size() > rows.size()) {
+      rows.shrink_to_fit();
+    }
+  }
   // Appends the row of match number, whose question is line's up to its last "?" and whose
   // answer runs on to the line's line feed.
   void AddLine(std::uint32_t number, std::uint32_t line) { rows.push_back({number, line}); }

@@ -153,7 +153,7 @@ bool RowCollector::ListText(UnitSpan question) {
   return listedTexts->bytes->ListLast(offset);
 }
 
-void RowCollector::AddLine(std::uint32_t number, std::uint32_t line) {
+void RowCollector::AddSharedLine(std::uint32_t number, std::uint32_t line) {
   if (listedTexts) {
     if (!ListText({index->LineStart(line), std::size_t{index->LastMark(line)} + 1})) {
       rows.AddLine(number, line);

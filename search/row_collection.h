@@ -32,17 +32,31 @@ class RowCollector {
 
   bool ByText() const { return listedTexts != nullptr; }
   // Adds match number, which lies on line: its question is the line's up to its last "?", and
-  // its answer the rest up to the line feed.
-  void AddLine(std::uint32_t number, std::uint32_t line);
+  // its answer the rest up to the line feed. A line is added at most once.
+  void AddLine(std::uint32_t number, std::uint32_t line) {
+    // A question that shares no part with another is new, and marks nothing another question
+    // is tested by.
+    if (!listedTexts && index->IsLoneQuestion(line)) {
+      rows.AddLine(number, line);
+    } else {
+      AddSharedLine(number, line);
+    }
+  }
   // Adds match number with its question and answer as units; only when ByText().
   void AddMatch(std::uint32_t number, UnitSpan question, UnitSpan answer);
   // Makes room for count rows.
   void Reserve(std::size_t count) { rows.Reserve(count); }
-  // Hands out the rows listed.
-  ResultRows TakeRows() { return std::move(rows); }
+  // Hands out the rows listed, giving back the room made for rows never added when that is
+  // most of it.
+  ResultRows TakeRows() {
+    rows.Fit();
+    return std::move(rows);
+  }
 
  private:
   struct ListedTexts;
+  // AddLine for a line the duplicate test has to look at.
+  void AddSharedLine(std::uint32_t number, std::uint32_t line);
   // Tells whether a listed question begins with the question of units; lists it when not.
   bool ListText(UnitSpan question);
 

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <ostream>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,49 @@ TEST_P(LiteralScan, FindsALoneHitAnywhere) {
         buffer.replace(subject.shift + place, length, length, u'x');
       }
       ASSERT_EQ(FindLiteralOn(GetParam(), units, literal, 0), std::u16string_view::npos);
+    }
+  }
+}
+
+// Batches of every size, from several starts, hand back every place a plain search finds, each
+// once and in order: across the steps that go back over places already visited, and when a batch
+// fills in the middle of a step.
+TEST_P(LiteralScan, BatchesHoldEveryPlace) {
+  std::mt19937 rng(1217);
+  const std::u16string alphabet = u"abAB\u4e2d\u56fd\n?";
+  // Runs where one-unit needles stand at every place, so that batches fill within a step, then
+  // scattered hits.
+  std::u16string units = std::u16string(300, u'a') + std::u16string(300, u'\u4e2d');
+  for (std::size_t k = 0; k < 2000; ++k) {
+    units += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(rng)];
+  }
+  std::vector<std::size_t> buffer(600);
+  for (const Literal& literal : Needles()) {
+    for (const std::size_t from : {std::size_t{0}, std::size_t{3}, std::size_t{77}, std::size_t{301},
+                                  units.size()}) {
+      std::vector<std::size_t> expected;
+      for (std::size_t at = PlainFind(units, literal, from); at != std::u16string_view::npos;
+           at = PlainFind(units, literal, at + 1)) {
+        expected.push_back(at);
+      }
+      for (const std::size_t size : {1U, 7U, 64U, 65U, 97U, 600U}) {
+        std::vector<std::size_t> found;
+        for (std::size_t next = from; next != std::u16string_view::npos;) {
+          const LiteralFinder::Batch batch =
+              FindManyOn(GetParam(), units, literal, next, std::span(buffer).first(size));
+          ASSERT_LE(batch.count, size);
+          // Every batch moves on: it holds a place, and goes on after it, or ends the scan.
+          ASSERT_TRUE(batch.count > 0 || batch.next == std::u16string_view::npos);
+          found.insert(found.end(), buffer.begin(),
+                       buffer.begin() + static_cast<std::ptrdiff_t>(batch.count));
+          if (batch.count > 0) {
+            ASSERT_GT(batch.next, found.back());
+          }
+          next = batch.next;
+        }
+        ASSERT_EQ(found, expected) << "needle " << &literal - Needles().data() << ", from "
+                                   << from << ", batches of " << size;
+      }
     }
   }
 }

@@ -1,6 +1,6 @@
 // The bank's lines and question index against the duplicate test's own rule, over every pair of
 // lines: a part number of line j is line i's question number exactly when j's question begins
-// with i's.
+// with i's, and line i's question is lone when no other begins with one of its parts.
 #include "search/bank_index.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +37,8 @@ TEST(BankIndex, PartsAgreeWithTheDuplicateTestOnEveryPairOfLines) {
       {"kjxs.txt", ReadBank("kjxs.txt")},
       {"repeated sjqy.txt", RepeatedQuestionsBank(ReadBank("sjqy.txt"), 4)},
       {"several marks", "a?b?c?d\r\na?x\r\na?b?y\r\n?\r\n??\r\n\xD6\xD0?b?\r\nno mark\r\na?b?c?"}};
+  std::size_t asked = 0;
+  std::size_t lone = 0;
   for (const auto& [name, bank] : banks) {
     ASSERT_FALSE(bank.empty()) << name;
     const BankIndex index(ConvertedText::Make(bank), true);
@@ -47,17 +49,32 @@ TEST(BankIndex, PartsAgreeWithTheDuplicateTestOnEveryPairOfLines) {
       ASSERT_EQ(index.Parts(i).empty(), !questions[i]) << name << " line " << i;
       ASSERT_EQ(index.LastMark(i) == BankIndex::kNoMark, !questions[i]) << name << " line " << i;
       if (!questions[i]) {
+        ASSERT_FALSE(index.IsLoneQuestion(i)) << name << " line " << i;
         continue;
       }
       const std::uint32_t own = index.Parts(i).back();
+      // A lone question: no other line's question begins with it cut after one of its "?".
+      bool shared = false;
       for (std::size_t j = 0; j < questions.size(); ++j) {
         const std::span<const std::uint32_t> parts = index.Parts(j);
         const bool begins = questions[j] && questions[j]->starts_with(*questions[i]);
         ASSERT_EQ(std::find(parts.begin(), parts.end(), own) != parts.end(), begins)
             << name << ": line " << j << " and line " << i;
+        for (std::size_t mark = questions[i]->find('?'); j != i && questions[j] && !shared &&
+                                                         mark != std::string::npos;
+             mark = questions[i]->find('?', mark + 1)) {
+          shared = questions[j]->starts_with(std::string_view(*questions[i]).substr(0, mark + 1));
+        }
       }
+      ASSERT_EQ(index.IsLoneQuestion(i), !shared) << name << " line " << i;
+      lone += shared ? 0 : 1;
     }
+    asked += static_cast<std::size_t>(std::count_if(
+        questions.begin(), questions.end(), [](const auto& question) { return question.has_value(); }));
   }
+  // Both kinds were there to test.
+  EXPECT_GT(lone, 0U);
+  EXPECT_LT(lone, asked);
 }
 
 TEST(BankIndex, LinesAndTheTextAfterTheLast) {
