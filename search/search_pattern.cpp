@@ -106,7 +106,11 @@ std::optional<SearchPattern> BuildSearchPattern(const Text& queryText) {
 
 std::optional<LinesHolding::Region> LinesHolding::Next(std::u16string_view subject,
                                                       std::size_t from) const {
-  const std::size_t at = regex::FindLiteral(subject, literal, from);
+  if (!finder || finderSubject.data() != subject.data() || finderSubject.size() != subject.size()) {
+    finder.emplace(subject, literal);
+    finderSubject = subject;
+  }
+  const std::size_t at = finder->Find(from);
   if (at == std::u16string_view::npos) {
     return std::nullopt;
   }

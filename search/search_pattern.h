@@ -58,6 +58,10 @@ class LinesHolding : public regex::MatchRegions {
 
  private:
   const regex::Literal& literal;
+  // The literal set out for the subject last asked about, since a search asks about one subject
+  // again and again; so one search at a time.
+  mutable std::optional<regex::LiteralFinder> finder;
+  mutable std::u16string_view finderSubject;
 };
 
 }  // namespace quivella
