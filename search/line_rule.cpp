@@ -2,6 +2,7 @@
 #include "search/line_rule.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace quivella {
@@ -225,6 +226,7 @@ std::optional<LineRule> LineRule::Of(const Node& query) {
   }
   LineRule rule;
   Piece piece;
+  std::size_t slack = kAnyRun;  // before piece
   std::size_t places = 0;
   for (std::size_t i = begin; i < end; ++i) {
     const Node& item = *items[i];
@@ -235,15 +237,23 @@ std::optional<LineRule> LineRule::Of(const Node& query) {
         if (!AppendRepeated(atom, item.min, piece)) {
           return std::nullopt;
         }
-      } else if (item.max == regex::kUnbounded && IsAny(atom)) {
-        // Any run of units: the next piece stands anywhere after this one.
+      } else if (IsAny(atom)) {
+        // A run of any units: its shortest form ends this piece, and the next one may stand up
+        // to the rest of the run after it (anywhere, for a run without a bound).
         if (!AppendRepeated(atom, item.min, piece)) {
           return std::nullopt;
         }
+        const std::size_t more = item.max == regex::kUnbounded
+                                     ? kAnyRun
+                                     : static_cast<std::size_t>(item.max - item.min);
         if (!piece.empty()) {
           places += piece.size();
           rule.pieces.push_back(std::move(piece));
+          rule.slacks.push_back(slack);
           piece.clear();
+          slack = more;
+        } else if (slack != kAnyRun) {
+          slack = more == kAnyRun ? kAnyRun : slack + more;  // runs one after another
         }
       } else {
         return std::nullopt;
@@ -257,6 +267,7 @@ std::optional<LineRule> LineRule::Of(const Node& query) {
   }
   if (!piece.empty()) {
     rule.pieces.push_back(std::move(piece));
+    rule.slacks.push_back(slack);
   }
   for (Piece& each : rule.pieces) {
     for (Place& place : each) {
@@ -273,6 +284,19 @@ std::optional<regex::Literal> LineRule::AsLiteral() const {
   return pieces.size() == 1 ? PieceAsLiteral(0) : std::nullopt;
 }
 
+bool LineRule::PieceBeginsWith(std::size_t piece, const regex::Literal& literal) const {
+  const Piece& places = pieces[piece];
+  if (literal.positions.size() > places.size()) {
+    return false;
+  }
+  for (std::size_t k = 0; k < literal.positions.size(); ++k) {
+    if (places[k].kind != Place::Kind::kUnits || places[k].units != literal.positions[k]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::optional<regex::Literal> LineRule::PieceAsLiteral(std::size_t piece) const {
   regex::Literal literal;
   for (const Place& place : pieces[piece]) {
@@ -284,35 +308,103 @@ std::optional<regex::Literal> LineRule::PieceAsLiteral(std::size_t piece) const 
   return literal;
 }
 
+namespace {
+
+// Tells whether piece stands in question at at; it must fit there.
+inline bool StandsAt(const Piece& piece, std::u16string_view question, std::size_t at) {
+  if (!piece.front().Holds(question[at])) {
+    return false;
+  }
+  std::size_t k = 1;
+  while (k < piece.size() && piece[k].Holds(question[at + k])) {
+    ++k;
+  }
+  return k == piece.size();
+}
+
+// The questions whose chains keep their places on the stack; a longer one takes the heap.
+constexpr std::size_t kShortQuestion = 256;
+
+}  // namespace
+
 bool LineRule::Matches(std::u16string_view beforeMark, std::size_t firstFrom) const {
-  // The first place a piece stands leaves the most room for the pieces after it.
+  // The earliest end of a piece, or of a chain, leaves the most room for the pieces after it.
   const std::u16string_view question = beforeMark;
   std::size_t from = firstFrom;
-  for (const Piece& piece : pieces) {
+  for (std::size_t first = 0; first < pieces.size();) {
+    std::size_t last = first + 1;
+    while (last < pieces.size() && slacks[last] != kAnyRun) {
+      ++last;
+    }
+    if (last > first + 1) {
+      const std::optional<std::size_t> end = EarliestEnd(first, last, question, from);
+      if (!end) {
+        return false;
+      }
+      from = *end;
+      first = last;
+      continue;
+    }
+    const Piece& piece = pieces[first];
     if (question.size() < piece.size()) {
       return false;
     }
-    const std::size_t last = question.size() - piece.size();
-    const Place& head = piece.front();
+    const std::size_t final = question.size() - piece.size();
     std::size_t at = from;
-    for (; at <= last; ++at) {
-      if (!head.Holds(question[at])) {
-        continue;
-      }
-      std::size_t k = 1;
-      while (k < piece.size() && piece[k].Holds(question[at + k])) {
-        ++k;
-      }
-      if (k == piece.size()) {
-        break;
-      }
+    while (at <= final && !StandsAt(piece, question, at)) {
+      ++at;
     }
-    if (at > last) {
+    if (at > final) {
       return false;
     }
     from = at + piece.size();
+    first = last;
   }
   return true;
+}
+
+std::optional<std::size_t> LineRule::EarliestEnd(std::size_t first, std::size_t last,
+                                                 std::u16string_view question,
+                                                 std::size_t from) const {
+  // The places where the pieces so far can end, ascending, and those of the next piece: each
+  // list holds at most one entry a unit.
+  std::array<std::uint32_t, 2 * kShortQuestion> shortLists;
+  std::vector<std::uint32_t> longLists;
+  std::uint32_t* ends = shortLists.data();
+  std::uint32_t* next = shortLists.data() + kShortQuestion;
+  if (question.size() >= kShortQuestion) {
+    longLists.resize(2 * (question.size() + 1));
+    ends = longLists.data();
+    next = longLists.data() + question.size() + 1;
+  }
+  std::size_t count = 0;
+  const Piece& head = pieces[first];
+  for (std::size_t at = from; at + head.size() <= question.size(); ++at) {
+    if (StandsAt(head, question, at)) {
+      ends[count++] = static_cast<std::uint32_t>(at + head.size());
+    }
+  }
+  for (std::size_t k = first + 1; k < last && count > 0; ++k) {
+    const Piece& piece = pieces[k];
+    if (question.size() < piece.size()) {
+      return std::nullopt;
+    }
+    // A place is open when the latest end at or before it lies within the slack.
+    const std::size_t final = std::min(question.size() - piece.size(), ends[count - 1] + slacks[k]);
+    std::size_t nextCount = 0;
+    std::size_t latest = 0;
+    for (std::size_t at = ends[0]; at <= final; ++at) {
+      while (latest + 1 < count && ends[latest + 1] <= at) {
+        ++latest;
+      }
+      if (at - ends[latest] <= slacks[k] && StandsAt(piece, question, at)) {
+        next[nextCount++] = static_cast<std::uint32_t>(at + piece.size());
+      }
+    }
+    std::swap(ends, next);
+    count = nextCount;
+  }
+  return count > 0 ? std::optional<std::size_t>(ends[0]) : std::nullopt;
 }
 
 }  // namespace quivella

@@ -6,9 +6,11 @@
 // cross a line feed). Only whether such a match exists matters, not where it lies: a line's row
 // is the line itself. For a query made of pieces of fixed length, one after another or apart by
 // any run of units (.* and the like), that is a plain scan of the line: each piece where it
-// first stands after the one before, the last ending at or before the "?". A repeat at either
-// end of the query counts as its shortest form, since a match of the longer ones holds it within
-// the same stretch: "是谁?" asks what "是" asks, "\d+年" what "\d年" asks.
+// first stands after the one before, the last ending at or before the "?". Pieces apart by a run
+// of a bounded length (.{1,3}) form a chain, and the chain's earliest end is found instead: the
+// places where each of its pieces can end, piece after piece, over the line once per piece. A
+// repeat at either end of the query counts as its shortest form, since a match of the longer ones
+// holds it within the same stretch: "是谁?" asks what "是" asks, "\d+年" what "\d年" asks.
 #pragma once
 
 #include <array>
@@ -54,21 +56,28 @@ class LineRule {
 
   // Returns the rule of query, a syntax tree that cannot take a line feed, parsed with letter
   // case ignored; nullopt when the query is not of that shape (assertions, back-references,
-  // alternatives of more than one unit, repeats of a varying count inside it, wide classes with
-  // letters) and only the pattern's run can tell its lines.
+  // alternatives of more than one unit, repeats of a varying count inside it other than of any
+  // unit, wide classes with letters) and only the pattern's run can tell its lines.
   static std::optional<LineRule> Of(const regex::Node& query);
+
+  // Between two pieces, any number of units but a line feed.
+  static constexpr std::size_t kAnyRun = SIZE_MAX;
 
   // The pieces, in order; none is empty. No pieces: every line with a "?" matches.
   const std::vector<Piece>& Pieces() const { return pieces; }
+  // The most units that may stand between the piece before piece and piece: kAnyRun, or a bound
+  // (0 for pieces apart by nothing more than the places they end and start with). kAnyRun for
+  // the first piece.
+  std::size_t Slack(std::size_t piece) const { return slacks[piece]; }
 
   // Returns the rule as one literal, when it is a single piece of listed units of at most
   // kMaxListedUnits each: then a line matches exactly when the literal starts in it and ends at
   // or before its last "?", and the literal search finds those places fastest.
   std::optional<regex::Literal> AsLiteral() const;
 
-  // Returns a piece as one literal, when it is a run of listed units of at most kMaxListedUnits
-  // each.
-  std::optional<regex::Literal> PieceAsLiteral(std::size_t piece) const;
+  // Tells whether a piece's first places list the units of literal's positions, one for one:
+  // then the piece stands nowhere before the first place of the literal.
+  bool PieceBeginsWith(std::size_t piece, const regex::Literal& literal) const;
 
   // Tells whether a line matches, given its units before its last "?": every piece must end at
   // or before that "?". The first piece is looked for from firstFrom on, when the caller knows
@@ -79,7 +88,17 @@ class LineRule {
   // The widest position AsLiteral hands to the literal search.
   static constexpr std::size_t kMaxListedUnits = 4;
 
+  // Returns a piece as one literal, when it is a run of listed units of at most kMaxListedUnits
+  // each.
+  std::optional<regex::Literal> PieceAsLiteral(std::size_t piece) const;
+  // Returns where the pieces [first, last), each after the one before within its slack, end at
+  // the earliest in question, the first piece starting at or after from; nullopt when they stand
+  // nowhere so.
+  std::optional<std::size_t> EarliestEnd(std::size_t first, std::size_t last,
+                                          std::u16string_view question, std::size_t from) const;
+
   std::vector<Piece> pieces;
+  std::vector<std::size_t> slacks;  // one per piece
 };
 
 }  // namespace quivella

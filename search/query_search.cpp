@@ -68,10 +68,10 @@ std::optional<std::uint32_t> CollectRuleLines(const BankIndex& index, const Sear
   }
   const std::size_t length = needle->positions.size();
   const regex::LiteralFinder finder(units, *needle);
-  // When the anchor is the rule's first piece, the line's first anchor is where that piece first
-  // stands.
+  // When the rule's first piece begins with the anchor, that piece stands nowhere before the
+  // line's first anchor.
   const bool anchorFirst =
-      !pattern.plainLiteral && !rule.Pieces().empty() && rule.PieceAsLiteral(0) == *needle;
+      !pattern.plainLiteral && !rule.Pieces().empty() && rule.PieceBeginsWith(0, *needle);
   // The literal's places come a batch at a time; a line's first one settles it, so the others
   // are passed over.
   std::array<std::size_t, 512> places;

@@ -129,7 +129,8 @@ TEST(QuerySearch, LineRuleTakesOnlyItsShapes) {
            {"(a|b)c", 1, true},      {"a.*b.+c", 3, false},  {"[0-9]+.*x", 2, false},
            {"x{2}", 1, true},        {"x{2,}", 1, true},     {"y(?:x){2}y", 1, true},
            {"a.b", 1, false},        {"a[^\\nb]c", 1, false}, {".*", 0, true},
-           {"a.{1,3}b", -1, false},  {"a(bc|d)", -1, false}, {"a\\bb", -1, false},
+           {"a.{1,3}b", 2, false},   {"a.{0,2}.{1,3}b", 3, false}, {"a.*.{1,3}b", 3, false},
+           {"a[^b]{1,3}c", -1, false}, {"a(bc|d)", -1, false}, {"a\\bb", -1, false},
            {"(a)\\1", -1, false},    {"a(?=b)", -1, false},  {"^a", -1, false},
            {"a$", -1, false},        {"a\\D?b", -1, false},  {"[^a]", -1, false},
            {"a\\sb", -1, false},     {"ax*b", -1, false},    {"[\\u0000-\\u00ff]", -1, false},
@@ -141,6 +142,34 @@ TEST(QuerySearch, LineRuleTakesOnlyItsShapes) {
       EXPECT_EQ(static_cast<int>(built->lineRule->Pieces().size()), c.pieces) << c.query;
       EXPECT_EQ(built->plainLiteral.has_value(), c.literal) << c.query;
     }
+  }
+}
+
+// Pieces apart by runs of a bounded length: any start of the chain's first piece may be the one
+// that fits, and the chain's earliest end leaves the most room for the pieces after it.
+TEST(QuerySearch, LineRuleChainsTakeEveryStartAndTheEarliestEnd) {
+  struct Case {
+    const char* query;
+    const char* beforeMark;  // ASCII
+    bool matches;
+  };
+  for (const Case& c : std::vector<Case>{{"a.{1,3}b", "axb", true},
+                                         {"a.{1,3}b", "ab", false},
+                                         {"a.{1,3}b", "axxxb", true},
+                                         {"a.{1,3}b", "axxxxb", false},
+                                         {"a.{1,2}b", "aaxxb", true},  // the second a
+                                         {"a.?b", "xaab", true},
+                                         {"a.{0,3}b.*c", "abcb", true},  // the first b
+                                         {"a.{0,3}b.*c", "acb", false},
+                                         {"a.{0,1}.{0,1}b", "axxb", true},
+                                         {"a.{0,1}.{0,1}b", "axxxb", false},
+                                         {"a.*x.{1,2}y", "axzyaxzzzy", true},
+                                         {"a.*x.{1,2}y", "axzzzyy", false}}) {
+    const std::optional<SearchPattern> built = BuildSearchPattern(c.query);
+    ASSERT_TRUE(built && built->lineRule) << c.query;
+    const std::string_view ascii = c.beforeMark;
+    EXPECT_EQ(built->lineRule->Matches(std::u16string(ascii.begin(), ascii.end())), c.matches)
+        << c.query << " in " << c.beforeMark;
   }
 }
 

@@ -211,7 +211,7 @@ class RuleQueryGenerator {
   std::u16string Next() {
     static constexpr std::u16string_view kJoiners[] = {
         u"", u".*", u".+", u".*?", u"[^\\n]*", u".{2,}", u".", u"..", u".{2}", u"\\d", u"\\w",
-        u"\\S"};
+        u"\\S", u".?", u".{1,3}", u"[^\\n]{0,2}", u".{2,4}?"};
     static constexpr std::u16string_view kEnds[] = {u"+", u"*", u"?", u"{1,3}", u"{2}", u"+?"};
     std::u16string query;
     if (Below(3) == 0) {
