@@ -779,6 +779,7 @@ bool SetOut(ScanPath path, std::u16string_view units, const Literal& literal, Sc
   scan.literal = &literal;
   scan.from = 0;
   scan.end = units.size() - length + 1;
+  scan.whole = false;  // read by the place-by-place scan's batches, which compare every place
   way = nullptr;
   if (length == 1 && literal.positions[0].size() == 1 && path != ScanPath::kScalar) {
     // One unit, the first keystroke of most searches and the one with the most hits: straight to
