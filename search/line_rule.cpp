@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <utility>
 
 namespace quivella {
@@ -322,8 +323,67 @@ inline bool StandsAt(const Piece& piece, std::u16string_view question, std::size
   return k == piece.size();
 }
 
-// The questions whose chains keep their places on the stack; a longer one takes the heap.
+// The questions whose chains keep their places on the stack; a longer one takes the heap, as
+// much as it finds places.
 constexpr std::size_t kShortQuestion = 256;
+
+// Places in a question, added in ascending order: on the stack for a short question, which holds
+// fewer places than kShortQuestion, or growing as they come.
+struct ShortList {
+  std::array<std::uint32_t, kShortQuestion> items;
+  std::size_t count = 0;
+  void Clear() { count = 0; }
+  void Add(std::uint32_t place) { items[count++] = place; }
+  std::size_t Size() const { return count; }
+  std::uint32_t operator[](std::size_t k) const { return items[k]; }
+};
+
+struct LongList {
+  std::vector<std::uint32_t> items;
+  void Clear() { items.clear(); }
+  void Add(std::uint32_t place) { items.push_back(place); }
+  std::size_t Size() const { return items.size(); }
+  std::uint32_t operator[](std::size_t k) const { return items[k]; }
+};
+
+// Returns where chain, each piece after the one before within its slack, ends at the earliest in
+// question, its first piece starting at or after from. lists hold the places where the pieces so
+// far can end, ascending, and those of the next piece.
+template <typename List>
+std::optional<std::size_t> ChainEnd(std::span<const Piece> chain, std::span<const std::size_t> slacks,
+                                    std::u16string_view question, std::size_t from,
+                                    std::array<List, 2>& lists) {
+  List* ends = &lists[0];
+  List* next = &lists[1];
+  const Piece& head = chain.front();
+  for (std::size_t at = from; at + head.size() <= question.size(); ++at) {
+    if (StandsAt(head, question, at)) {
+      ends->Add(static_cast<std::uint32_t>(at + head.size()));
+    }
+  }
+  for (std::size_t k = 1; k < chain.size() && ends->Size() > 0; ++k) {
+    const Piece& piece = chain[k];
+    if (question.size() < piece.size()) {
+      return std::nullopt;
+    }
+    // A place is open when the latest end at or before it lies within the slack.
+    const std::size_t count = ends->Size();
+    const std::size_t final =
+        std::min(question.size() - piece.size(), std::size_t{(*ends)[count - 1]} + slacks[k]);
+    next->Clear();
+    std::size_t latest = 0;
+    for (std::size_t at = (*ends)[0]; at <= final; ++at) {
+      while (latest + 1 < count && (*ends)[latest + 1] <= at) {
+        ++latest;
+      }
+      if (at - (*ends)[latest] <= slacks[k] && StandsAt(piece, question, at)) {
+        next->Add(static_cast<std::uint32_t>(at + piece.size()));
+      }
+    }
+    std::swap(ends, next);
+  }
+  return ends->Size() > 0 ? std::optional<std::size_t>((*ends)[0]) : std::nullopt;
+}
 
 }  // namespace
 
@@ -366,45 +426,14 @@ bool LineRule::Matches(std::u16string_view beforeMark, std::size_t firstFrom) co
 std::optional<std::size_t> LineRule::EarliestEnd(std::size_t first, std::size_t last,
                                                  std::u16string_view question,
                                                  std::size_t from) const {
-  // The places where the pieces so far can end, ascending, and those of the next piece: each
-  // list holds at most one entry a unit.
-  std::array<std::uint32_t, 2 * kShortQuestion> shortLists;
-  std::vector<std::uint32_t> longLists;
-  std::uint32_t* ends = shortLists.data();
-  std::uint32_t* next = shortLists.data() + kShortQuestion;
-  if (question.size() >= kShortQuestion) {
-    longLists.resize(2 * (question.size() + 1));
-    ends = longLists.data();
-    next = longLists.data() + question.size() + 1;
+  const std::span<const Piece> chain(pieces.data() + first, last - first);
+  const std::span<const std::size_t> chainSlacks(slacks.data() + first, last - first);
+  if (question.size() < kShortQuestion) {
+    std::array<ShortList, 2> lists;
+    return ChainEnd(chain, chainSlacks, question, from, lists);
   }
-  std::size_t count = 0;
-  const Piece& head = pieces[first];
-  for (std::size_t at = from; at + head.size() <= question.size(); ++at) {
-    if (StandsAt(head, question, at)) {
-      ends[count++] = static_cast<std::uint32_t>(at + head.size());
-    }
-  }
-  for (std::size_t k = first + 1; k < last && count > 0; ++k) {
-    const Piece& piece = pieces[k];
-    if (question.size() < piece.size()) {
-      return std::nullopt;
-    }
-    // A place is open when the latest end at or before it lies within the slack.
-    const std::size_t final = std::min(question.size() - piece.size(), ends[count - 1] + slacks[k]);
-    std::size_t nextCount = 0;
-    std::size_t latest = 0;
-    for (std::size_t at = ends[0]; at <= final; ++at) {
-      while (latest + 1 < count && ends[latest + 1] <= at) {
-        ++latest;
-      }
-      if (at - ends[latest] <= slacks[k] && StandsAt(piece, question, at)) {
-        next[nextCount++] = static_cast<std::uint32_t>(at + piece.size());
-      }
-    }
-    std::swap(ends, next);
-    count = nextCount;
-  }
-  return count > 0 ? std::optional<std::size_t>(ends[0]) : std::nullopt;
+  std::array<LongList, 2> lists;
+  return ChainEnd(chain, chainSlacks, question, from, lists);
 }
 
 }  // namespace quivella

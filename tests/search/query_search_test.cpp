@@ -148,6 +148,7 @@ TEST(QuerySearch, LineRuleTakesOnlyItsShapes) {
 // Pieces apart by runs of a bounded length: any start of the chain's first piece may be the one
 // that fits, and the chain's earliest end leaves the most room for the pieces after it.
 TEST(QuerySearch, LineRuleChainsTakeEveryStartAndTheEarliestEnd) {
+  const std::string kLong = std::string(300, 'a') + "xxxb" + std::string(300, 'x');
   struct Case {
     const char* query;
     const char* beforeMark;  // ASCII
@@ -164,7 +165,10 @@ TEST(QuerySearch, LineRuleChainsTakeEveryStartAndTheEarliestEnd) {
                                          {"a.{0,1}.{0,1}b", "axxb", true},
                                          {"a.{0,1}.{0,1}b", "axxxb", false},
                                          {"a.*x.{1,2}y", "axzyaxzzzy", true},
-                                         {"a.*x.{1,2}y", "axzzzyy", false}}) {
+                                         {"a.*x.{1,2}y", "axzzzyy", false},
+                                         // A question longer than the places kept on the stack.
+                                         {"a.{1,3}b", kLong.c_str(), true},
+                                         {"a.{1,2}b", kLong.c_str(), false}}) {
     const std::optional<SearchPattern> built = BuildSearchPattern(c.query);
     ASSERT_TRUE(built && built->lineRule) << c.query;
     const std::string_view ascii = c.beforeMark;
