@@ -837,33 +837,8 @@ std::size_t Run(Scan scan, const ScanWay* way, std::size_t from) {
   return way != nullptr ? way->first(scan) : ScanScalar(scan, from);
 }
 
-// Runs scan from from for every place, into collector; returns where the next batch starts, or
-// npos when the scan reached the subject's end.
-std::size_t Collect(Scan scan, const ScanWay* way, std::size_t from, Collector& collector) {
-  collector.scan = &scan;
-  collector.next = from;
-  if (way != nullptr) {
-    if (from >= scan.end) {
-      return std::u16string_view::npos;
-    }
-    scan.from = from;
-    return way->every(scan, collector);
-  }
-  for (std::size_t at = from; at < scan.end; ++at) {
-    at = ScanScalar(scan, at);
-    if (at == std::u16string_view::npos) {
-      break;
-    }
-    const std::size_t next = collector(at, 0b11);
-    if (next != std::u16string_view::npos) {
-      return next;
-    }
-  }
-  return std::u16string_view::npos;
-}
-
 // Returns what LiteralFinder::FindMany returns, for scan and way as SetOut made them.
-LiteralFinder::Batch CollectInto(const Scan& scan, const ScanWay* way, std::size_t from,
+LiteralFinder::Batch CollectInto(Scan scan, const ScanWay* way, std::size_t from,
                                  std::span<std::size_t> places) {
   if (places.size() < LiteralFinder::kMinBatch) {
     // Too few for a visit: one search a place.
@@ -877,8 +852,12 @@ LiteralFinder::Batch CollectInto(const Scan& scan, const ScanWay* way, std::size
     }
     return {count, from};
   }
-  Collector collector{nullptr, places.data(), 0, places.size(), from};
-  const std::size_t next = Collect(scan, way, from, collector);
+  Collector collector{&scan, places.data(), 0, places.size(), from};
+  std::size_t next = std::u16string_view::npos;
+  if (from < scan.end) {
+    scan.from = from;
+    next = way != nullptr ? way->every(scan, collector) : WalkScalar(scan, from, collector);
+  }
   return {collector.count, next};
 }
 
