@@ -1,6 +1,8 @@
 // The hyperlink control drawn by the program.
 #include "app/hyperlink.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,6 +23,51 @@ QFont LinkFont(const QFont& base) {
   return font;
 }
 
+// What assistive technology sees of the link. The caption is painted, not held by a child label,
+// so without this the control would be an anonymous filler with no action.
+class HyperlinkInterface : public QAccessibleWidget {
+ public:
+  explicit HyperlinkInterface(Hyperlink* link) : QAccessibleWidget(link, QAccessible::Link) {}
+
+  QString text(QAccessible::Text kind) const override {
+    switch (kind) {
+      case QAccessible::Name:
+        return Link().Caption();
+      case QAccessible::Description:
+        return Link().Target().toString();
+      default:
+        return QAccessibleWidget::text(kind);
+    }
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State current = QAccessibleWidget::state();
+    current.linked = true;
+    current.traversed = Link().IsVisited();
+    return current;
+  }
+
+  QStringList actionNames() const override { return {pressAction()}; }
+
+  void doAction(const QString& name) override {
+    if (name == pressAction()) {
+      Link().Open();
+    }
+  }
+
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ private:
+  Hyperlink& Link() const { return *static_cast<Hyperlink*>(widget()); }
+};
+
+QAccessibleInterface* HyperlinkInterfaceFactory(const QString&, QObject* object) {
+  if (auto* link = qobject_cast<Hyperlink*>(object)) {
+    return new HyperlinkInterface(link);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 Hyperlink::Hyperlink(const QString& text, const QUrl& address, QWidget* parent)
@@ -31,6 +78,12 @@ Hyperlink::Hyperlink(const QString& text, const QUrl& address, QWidget* parent)
   setFocusPolicy(Qt::NoFocus);
   // Pointer moves must arrive without a button held, to see the pointer leave while captured.
   setMouseTracking(true);
+  // Once per process, before anyone can ask for this link's interface.
+  static const bool factoryInstalled = [] {
+    QAccessible::installFactory(&HyperlinkInterfaceFactory);
+    return true;
+  }();
+  static_cast<void>(factoryInstalled);
 }
 
 void Hyperlink::SetOpener(std::unique_ptr<LinkOpener> replacement) {
@@ -78,9 +131,20 @@ void Hyperlink::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
     return;
   }
+  Open();
+  event->accept();
+}
+
+void Hyperlink::Open() {
+  const bool wasVisited = visited;
   visited = opener != nullptr && OpenLink(*opener, target);
   update();
-  event->accept();
+  if (visited != wasVisited) {
+    QAccessible::State changed;
+    changed.traversed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 void Hyperlink::hideEvent(QHideEvent* event) {

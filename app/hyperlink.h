@@ -2,6 +2,10 @@
 // coloured by its hover and visited states. A left press opens the target at once; the visited
 // state is the outcome of the last press. While the pointer is over it the control holds the
 // mouse capture, so it sees the pointer leave its rectangle.
+//
+// A screen reader finds it as a link: its caption as name, its address as description, one
+// action (press) that opens it as a left press does, and the visited state as traversed. It never
+// takes the focus, so it is outside the Tab order.
 #pragma once
 
 #include <QUrl>
@@ -28,6 +32,10 @@ class Hyperlink : public QWidget {
   // Returns red while hovered; else dark red when the last press opened the target, green
   // otherwise.
   QColor TextColor() const;
+
+  // Opens the target, as a left press on the link does: the default handler first, then the HTML
+  // program. The link counts as visited when either was started.
+  void Open();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,7 @@
 // The main window and its seven controls, built from the control table.
 #include "app/main_window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -20,6 +21,16 @@ namespace quivella {
 namespace {
 
 constexpr const char* kBackgroundResource = ":/images/background.jpg";
+
+// What a screen reader calls the two tab stops; the labels are read by their own texts.
+constexpr const char* kQueryBoxName = "查询题目";
+constexpr const char* kResultListName = "搜索结果";
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+// How long the query box must rest before the count is announced: long enough that a reader is
+// not made to speak the count of every keystroke of a word being typed.
+constexpr int kAnnounceSettleMilliseconds = 600;
+#endif
 
 // A palette where role is colour in every colour group.
 void SetColour(QWidget& widget, QPalette::ColorRole role, QRgb colour) {
@@ -62,6 +73,9 @@ void MainWindow::ConfigureWindow() {
   // once the window manager reports its frame.
   setFixedSize(kOuterWidth, kOuterHeight);
   move(CentredPlace());
+  // The window's own face, not the desktop theme's: whatever the toolkit paints with the window
+  // colour matches the patches the window paints itself. Children inherit it.
+  SetColour(*this, QPalette::Window, kButtonFace);
   SetBackground(QPixmap(QString::fromLatin1(kBackgroundResource)));
 }
 
@@ -101,6 +115,18 @@ void MainWindow::BuildControls() {
     }
   }
   queryBox->setFocus(Qt::OtherFocusReason);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  // The count is announced once the typing settles; every edit puts a pending announcement off.
+  announceTimer = new QTimer(this);
+  announceTimer->setSingleShot(true);
+  announceTimer->setInterval(kAnnounceSettleMilliseconds);
+  connect(announceTimer, &QTimer::timeout, this, &MainWindow::AnnounceCount);
+  connect(queryBox, &QLineEdit::textEdited, announceTimer, [this] {
+    if (announceTimer->isActive()) {
+      announceTimer->start();
+    }
+  });
+#endif
 }
 
 QWidget* MainWindow::BuildQueryBox(const ControlDescription& row) {
@@ -112,6 +138,7 @@ QWidget* MainWindow::BuildQueryBox(const ControlDescription& row) {
   // long to be a pattern is invalid like any other.
   queryBox->setMaxLength(std::numeric_limits<int>::max());
   queryBox->setFocusPolicy(Qt::StrongFocus);
+  queryBox->setAccessibleName(QString::fromUtf8(kQueryBoxName));
   SetColour(*queryBox, QPalette::Text, row.textColor);
   SetColour(*queryBox, QPalette::Base, kWhite);
   // The selection is not shown while the window is inactive (a focus change within the window
@@ -126,6 +153,7 @@ QWidget* MainWindow::BuildQueryBox(const ControlDescription& row) {
 QWidget* MainWindow::BuildResultList(const ControlDescription&) {
   resultModel = new ResultListModel(this);
   resultView = new ResultListView(resultModel, this);
+  resultView->setAccessibleName(QString::fromUtf8(kResultListName));
   return resultView;
 }
 
@@ -143,7 +171,9 @@ QWidget* MainWindow::BuildLabel(const ControlDescription& row) {
   palette.setColor(QPalette::Window, ButtonFace());
   palette.setColor(QPalette::WindowText, QColor::fromRgb(row.textColor));
   label->setPalette(palette);
-  if (QString::fromUtf8(row.name) == u"标签2") {
+  if (QString::fromUtf8(row.name) == u"标签1") {
+    countCaptionLabel = label;
+  } else if (QString::fromUtf8(row.name) == u"标签2") {
     countLabel = label;
   }
   return label;
@@ -165,7 +195,30 @@ void MainWindow::BuildTimer(const ControlDescription& row) {
 
 QString MainWindow::QueryText() const { return queryBox->text(); }
 
-void MainWindow::SetCountCaption(const QString& caption) { countLabel->setText(caption); }
+void MainWindow::SetCountCaption(const QString& caption) {
+  countLabel->setText(caption);
+  // A reader does not speak a label that changes, and the two tab stops are where the reader is:
+  // each carries what the two labels show, for its "where am I".
+  const QString said = CountText();
+  queryBox->setAccessibleDescription(said);
+  resultView->setAccessibleDescription(said);
+  if (announceTimer != nullptr) {
+    announceTimer->start();
+  }
+}
+
+QString MainWindow::CountText() const { return countCaptionLabel->text() + countLabel->text(); }
+
+void MainWindow::AnnounceCount() {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  if (closing) {
+    return;
+  }
+  QAccessibleAnnouncementEvent announcement(queryBox, CountText());
+  announcement.setPoliteness(QAccessible::AnnouncementPoliteness::Polite);
+  QAccessible::updateAccessibility(&announcement);
+#endif
+}
 
 ResultListModel& MainWindow::ResultList() { return *resultModel; }
 
@@ -213,6 +266,9 @@ void MainWindow::paintEvent(QPaintEvent*) {
 void MainWindow::closeEvent(QCloseEvent* event) {
   closing = true;
   timer->stop();
+  if (announceTimer != nullptr) {
+    announceTimer->stop();
+  }
   event->accept();
 }
 

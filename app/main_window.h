@@ -71,8 +71,12 @@ class MainWindow : public QWidget {
 
   // Returns the query box's whole text.
   QString QueryText() const;
-  // Sets the count label's caption; it is drawn once the running handler has returned.
+  // Sets the count label's caption; it is drawn once the running handler has returned. The query
+  // box and the result list take the two labels' text as their accessible description, and
+  // where the toolkit can announce, it is announced once the typing has settled.
   void SetCountCaption(const QString& caption);
+  // Returns what the two count labels show together, e.g. "共搜索到：80 条".
+  QString CountText() const;
   ResultListModel& ResultList();
 
   QLineEdit* QueryBox() const { return queryBox; }
@@ -105,14 +109,17 @@ class MainWindow : public QWidget {
   QWidget* BuildHyperlink(const ControlDescription& row);
   void BuildTimer(const ControlDescription& row);
   void FitOuterSize();
+  void AnnounceCount();
 
   QPixmap background;
   QLineEdit* queryBox = nullptr;
   ResultListModel* resultModel = nullptr;
   ResultListView* resultView = nullptr;
+  QLabel* countCaptionLabel = nullptr;
   QLabel* countLabel = nullptr;
   Hyperlink* link = nullptr;
   QTimer* timer = nullptr;
+  QTimer* announceTimer = nullptr;  // only where the toolkit has announcements
   bool closing = false;
 };
 

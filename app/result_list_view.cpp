@@ -1,6 +1,7 @@
 // The result list's view over ResultListModel.
 #include "app/result_list_view.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QStyledItemDelegate>
@@ -97,7 +98,31 @@ void ResultListView::ShowSelection(bool shown) {
 
 void ResultListView::focusInEvent(QFocusEvent* event) {
   ShowSelection(true);
+  // Entered from the keyboard with no current cell, the toolkit makes the first one current.
   QTableView::focusInEvent(event);
+  // The toolkit reports the focus on the table itself only after this handler, and so after any
+  // report on a cell made current here: a reader would then say "table" and nothing of the row it
+  // is on. Report the current cell once that is done.
+  QMetaObject::invokeMethod(this, &ResultListView::ReportFocusOnCurrentCell, Qt::QueuedConnection);
+}
+
+void ResultListView::ReportFocusOnCurrentCell() {
+  if (!QAccessible::isActive() || !hasFocus() || !currentIndex().isValid()) {
+    return;
+  }
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
+  QAccessibleTableInterface* cells = table != nullptr ? table->tableInterface() : nullptr;
+  if (cells == nullptr) {
+    return;
+  }
+  QAccessibleInterface* cell = cells->cellAt(currentIndex().row(), currentIndex().column());
+  const int child = cell != nullptr ? table->indexOfChild(cell) : -1;
+  if (child < 0) {
+    return;
+  }
+  QAccessibleEvent focus(this, QAccessible::Focus);
+  focus.setChild(child);
+  QAccessible::updateAccessibility(&focus);
 }
 
 void ResultListView::focusOutEvent(QFocusEvent* event) {

@@ -1,6 +1,8 @@
 // The result list's view: a report-style table over ResultListModel with grid lines, a header
 // of push-button captions that sorts nothing, fixed column order with draggable widths, and
-// single full-row selection that is hidden while the list does not have the focus.
+// single full-row selection that is hidden while the list does not have the focus. Entering it
+// puts a screen reader on the current row (from the keyboard, the first when there is none), not
+// on the bare table.
 #pragma once
 
 #include <QColor>
@@ -23,6 +25,7 @@ class ResultListView : public QTableView {
 
  private:
   void ShowSelection(bool shown);
+  void ReportFocusOnCurrentCell();
 
   std::pair<QColor, QColor> selectionColours;  // highlight and highlighted text
 };

@@ -1,5 +1,6 @@
 // Shared set-up of the window tests: the application configured as the program configures it,
-// and a main window loaded with counting handlers in place of the program's own.
+// a main window loaded with counting handlers in place of the program's own, and an opener for
+// the hyperlink that starts nothing.
 #pragma once
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/link_opener.h"
 #include "app/main_window.h"
 #include "app/program.h"
 
@@ -55,6 +57,26 @@ inline QPointer<MainWindow> LoadCountingWindow() {
   }
   return window;
 }
+
+// Answers with preset outcomes and records what was asked.
+struct FakeOpener : LinkOpener {
+  bool defaultWorks = false;
+  bool fallbackWorks = false;
+  int defaultCalls = 0;
+  int fallbackCalls = 0;
+  QUrl lastUrl;
+
+  bool OpenWithDefaultHandler(const QUrl& url) override {
+    ++defaultCalls;
+    lastUrl = url;
+    return defaultWorks;
+  }
+  bool OpenWithHtmlProgram(const QUrl& url) override {
+    ++fallbackCalls;
+    lastUrl = url;
+    return fallbackWorks;
+  }
+};
 
 // Spells a UTF-8 literal as a QString.
 inline QString U(const char* utf8) { return QString::fromUtf8(utf8); }

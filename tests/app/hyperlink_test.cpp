@@ -18,26 +18,6 @@ constexpr QRgb kRedText = 0xffff0000;
 constexpr QRgb kDarkRedText = 0xff800000;
 constexpr QRgb kGreenText = 0xff008000;
 
-// Answers with preset outcomes and records what was asked.
-struct FakeOpener : LinkOpener {
-  bool defaultWorks = false;
-  bool fallbackWorks = false;
-  int defaultCalls = 0;
-  int fallbackCalls = 0;
-  QUrl lastUrl;
-
-  bool OpenWithDefaultHandler(const QUrl& url) override {
-    ++defaultCalls;
-    lastUrl = url;
-    return defaultWorks;
-  }
-  bool OpenWithHtmlProgram(const QUrl& url) override {
-    ++fallbackCalls;
-    lastUrl = url;
-    return fallbackWorks;
-  }
-};
-
 // The address the fallback is given: a query and an encoded character must reach the program
 // as they are, as one argument.
 const QString kAddress = QStringLiteral("http://example.test/p/1?a=1&b=%E4%B8%AD");

@@ -168,6 +168,45 @@ class WindowTest : public QObject {
     QCOMPARE(QColor(window->grab().toImage().pixel(open)), ButtonFace());
   }
 
+  // The window's faces are the classic light grey whatever the desktop's theme, so the fixed
+  // text colours on them keep their contrast on a dark theme; the list keeps its white body.
+  void buttonFaceOnAnyDesktop_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light desktop") << false;
+    QTest::newRow("dark desktop") << true;
+  }
+
+  void buttonFaceOnAnyDesktop() {
+    QFETCH(bool, dark);
+    const QPalette desktop = QApplication::palette();
+    if (dark) {
+      QPalette theme = desktop;
+      for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base}) {
+        theme.setColor(role, QColor(0x35, 0x35, 0x35));
+      }
+      for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+        theme.setColor(role, QColor(0xee, 0xee, 0xee));
+      }
+      QApplication::setPalette(theme);
+      delete window.data();
+      window = LoadCountingWindow();
+    }
+    const QColor face = QColor::fromRgb(0xfff0f0f0);
+    QCOMPARE(ButtonFace(), face);
+    const QImage shown = window->grab().toImage();
+    const auto at = [&](const char* control, QPoint offset) {
+      return QColor(shown.pixel(Control<QWidget>(*window, control)->geometry().topLeft() + offset));
+    };
+    QCOMPARE(at("标签1", QPoint(70, 8)), face);    // past the caption's text
+    QCOMPARE(at("标签2", QPoint(60, 8)), face);    // empty
+    QCOMPARE(at("超级链接框1", QPoint(2, 2)), face);  // before the centred caption
+    auto* list = Control<QTableView>(*window, "超级列表框1");
+    QCOMPARE(QColor(list->viewport()->grab().toImage().pixel(10, 10)), QColor(Qt::white));
+    window->SetBackground(QPixmap());
+    QCOMPARE(QColor(window->grab().toImage().pixel(10, 10)), face);
+    QApplication::setPalette(desktop);
+  }
+
   void resultListColumns() {
     auto* list = Control<QTableView>(*window, "超级列表框1");
     QHeaderView* header = list->horizontalHeader();
