@@ -11,6 +11,7 @@ packages=(
   libcurl4-openssl-dev libicu-dev libpcre2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils fonts-wqy-microhei openbox
+  at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
   nodejs clang libclang-rt-dev
   ripgrep
   libglib2.0-dev
