@@ -55,8 +55,6 @@ class HyperlinkInterface : public QAccessibleWidget {
     }
   }
 
-  QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
  private:
   Hyperlink& Link() const { return *static_cast<Hyperlink*>(widget()); }
 };

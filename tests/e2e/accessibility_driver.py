@@ -186,8 +186,21 @@ def check(program, record, announce):
         return (box.get_description() == text and table.get_description() == text
                 and CAPTION + count.get_name() == text)
 
+    # Announcements, where the toolkit makes them: (text, politeness), AT-SPI's polite being 1.
+    def announcements():
+        return [(data, detail) for kind, detail, _, data in events
+                if kind == "object:announcement"]
+
+    events.clear()
     xdotool("type", "--window", window_id, "--delay", "30", "zqzqzq")
-    wait_for("the count of a query that finds nothing", lambda: described(CAPTION + "0 条"))
+    nothing = CAPTION + "0 条"
+    wait_for("the count of a query that finds nothing", lambda: described(nothing))
+    if announce:
+        # Once the typing has settled, not at each of the six keystrokes.
+        wait_for("the announcement of the count", lambda: (nothing, 1) in announcements())
+        pump(1.5)
+        if len(announcements()) >= 6 or announcements()[-1] != (nothing, 1):
+            fail(f"announced {announcements()} for six keystrokes, expected {nothing!r} once")
     events.clear()
     xdotool("key", "--window", window_id, "BackSpace", "BackSpace", "BackSpace", "BackSpace",
             "BackSpace", "BackSpace")
@@ -196,15 +209,10 @@ def check(program, record, announce):
     found = CAPTION + f"{rows} 条"
     wait_for(f"the description {found!r}", lambda: described(found))
     if announce:
-        # Once the typing has settled, politely (AT-SPI's polite live setting is 1).
-        def announcements():
-            return [(data, detail) for kind, detail, _, data in events
-                    if kind == "object:announcement"]
-
-        wait_for("the announcement of the count", announcements)
+        wait_for("the announcement of the new count", lambda: (found, 1) in announcements())
         pump(1.5)
         if announcements()[-1] != (found, 1):
-            fail(f"announced {announcements()}, expected {found!r} politely, last")
+            fail(f"announced {announcements()}, expected {found!r} last")
 
     # An invalid query leaves the labels, and so the descriptions, as they were.
     xdotool("type", "--window", window_id, "(")
