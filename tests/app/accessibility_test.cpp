@@ -6,7 +6,6 @@
 // over the desktop's accessibility bus checks those.
 #include <QAccessible>
 #include <QLabel>
-#include <QTableView>
 #include <QtTest>
 #include <memory>
 
