@@ -198,10 +198,13 @@ QString MainWindow::QueryText() const { return queryBox->text(); }
 void MainWindow::SetCountCaption(const QString& caption) {
   countLabel->setText(caption);
   // A reader does not speak a label that changes, and the two tab stops are where the reader is:
-  // each carries what the two labels show, for its "where am I".
+  // each carries what the two labels show, for its "where am I". A reader may speak every change
+  // of the focused control's description, so an unchanged count sets nothing.
   const QString said = CountText();
-  queryBox->setAccessibleDescription(said);
-  resultView->setAccessibleDescription(said);
+  if (queryBox->accessibleDescription() != said) {
+    queryBox->setAccessibleDescription(said);
+    resultView->setAccessibleDescription(said);
+  }
   if (announceTimer != nullptr) {
     announceTimer->start();
   }

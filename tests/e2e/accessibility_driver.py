@@ -140,7 +140,8 @@ def main():
 
     enable_accessibility_bus()
     Atspi.init()
-    listener = listen("object:state-changed:focused", "object:announcement")
+    listener = listen("object:state-changed:focused", "object:announcement",
+                      "object:property-change:accessible-description")
     program = subprocess.Popen(command)
     try:
         check(program, record, announce)
@@ -214,7 +215,9 @@ def check(program, record, announce):
         if announcements()[-1] != (found, 1):
             fail(f"announced {announcements()}, expected {found!r} last")
 
-    # An invalid query leaves the labels, and so the descriptions, as they were.
+    # An invalid query leaves the labels, and so the descriptions, as they were; the same count
+    # again changes nothing either (a reader may speak every change of the description).
+    events.clear()
     xdotool("type", "--window", window_id, "(")
     wait_for("the empty list of an invalid query", lambda: Atspi.Table.get_n_rows(table) == 0)
     pump(0.5)
@@ -222,6 +225,11 @@ def check(program, record, announce):
         fail(f"an invalid query changed the description to {box.get_description()!r}")
     xdotool("key", "--window", window_id, "BackSpace")
     wait_for("the rows back", lambda: Atspi.Table.get_n_rows(table) == rows)
+    pump(0.5)
+    changes = [kind for kind, *_ in events
+               if kind == "object:property-change:accessible-description"]
+    if changes:
+        fail(f"{len(changes)} description changes for a count that stayed {found!r}")
 
     # Entering the list puts the reader on a row: the first, then the one the user left.
     events.clear()
