@@ -254,8 +254,9 @@ def check(program, record, announce):
         fail(f"the program for http was started as {opened}")
     wait_for("the link's visited state", lambda: has_state(link, Atspi.StateType.VISITED))
 
-    # Esc still closes the window, and the program ends cleanly with the bridge in use.
-    xdotool("key", "--window", window_id, "Escape")
+    # Esc still closes the window, and the program ends cleanly with the bridge in use. The key's
+    # release may find the window gone already.
+    subprocess.run(["xdotool", "key", "--window", window_id, "Escape"], stderr=subprocess.DEVNULL)
     try:
         status = program.wait(WAIT)
     except subprocess.TimeoutExpired:
