@@ -105,12 +105,12 @@ def controls(window):
     return found
 
 
-def child_with(window, role, name=None):
+def child_with(window, role):
     for index in range(window.get_child_count()):
         child = window.get_child_at_index(index)
-        if child.get_role() == role and (name is None or child.get_name() == name):
+        if child.get_role() == role:
             return child
-    fail(f"no {role.value_nick} named {name!r} in the window")
+    fail(f"no {role.value_nick} in the window")
 
 
 def has_state(accessible, state):
@@ -140,6 +140,7 @@ def main():
 
     enable_accessibility_bus()
     Atspi.init()
+    # Referenced until the end: the listener stops when it is collected.
     listener = listen("object:state-changed:focused", "object:announcement",
                       "object:property-change:accessible-description")
     program = subprocess.Popen(command)
@@ -149,7 +150,7 @@ def main():
         if program.poll() is None:
             program.terminate()
             program.wait(30)
-    del listener
+        del listener
 
 
 def check(program, record, announce):
