@@ -47,6 +47,12 @@ struct SearchState {
   // What the attempt callout and every other callout count, for the pattern now running.
   std::uint64_t attemptSteps = 0;
   std::uint64_t checkSteps = 0;
+  bool quick = false;  // whether the quick try is running
+  // Set when a quick attempt would take the steps past half the budget: the search goes on from
+  // spentAt on the densely checked pattern, whose callouts count what its attempts take, mostly
+  // far less, and which has the other half.
+  bool quickSpent = false;
+  std::size_t spentAt = 0;
 };
 
 // How many callouts pass between two looks at the clock. The emitter places them so that
@@ -105,6 +111,11 @@ int OnCallout(pcre2_callout_block* block, void* data) {
   auto* state = static_cast<SearchState*>(data);
   const bool attempt =
       block->callout_string == nullptr && block->callout_number == kAttemptCallout;
+  if (attempt && state->quick && state->steps + state->attemptSteps > kSearchSteps / 2) {
+    state->quickSpent = true;
+    state->spentAt = block->start_match;
+    return PCRE2_ERROR_CALLOUT;
+  }
   state->steps += attempt ? state->attemptSteps : state->checkSteps;
   if (state->steps > kSearchSteps ||
       (++state->calls % kCalloutsPerClockCheck == 0 && ClockNanoseconds() > state->deadline)) {
@@ -154,6 +165,10 @@ class Search {
     }
   }
   ~Search() { resources.Trim(); }
+  // Where a quick try that no longer fit the budget left off; nothing otherwise.
+  std::optional<std::size_t> QuickSpentAt() const {
+    return state.quickSpent ? std::optional<std::size_t>(state.spentAt) : std::nullopt;
+  }
   Search(const Search&) = delete;
   Search& operator=(const Search&) = delete;
 
@@ -168,6 +183,7 @@ class Search {
     const std::uint64_t engine = jit ? 1 : kInterpreterStepCost;
     state.attemptSteps = quick ? engine * kQuickMatchLimit : kStepsPerCheck;
     state.checkSteps = quick ? 0 : kStepsPerCheck;
+    state.quick = quick;
     if (jit) {
       pcre2_jit_stack* stack = quick ? resources.KeptStack() : LargeStack();
       if (stack == nullptr) {
@@ -229,7 +245,13 @@ MatchStatus CompiledPattern::FindAll(std::u16string_view subject, bool global, M
     int rc = 0;
     if (quick) {
       rc = search.Match(parts.code.get(), parts.jit, /*quick=*/true, visible, start, data);
-      quick = !IsLimit(rc) || rc == PCRE2_ERROR_CALLOUT;
+      const std::optional<std::size_t> spentAt = search.QuickSpentAt();
+      if (rc == PCRE2_ERROR_CALLOUT && spentAt) {
+        start = *spentAt;  // the attempts before it found nothing
+        quick = false;
+      } else {
+        quick = !IsLimit(rc) || rc == PCRE2_ERROR_CALLOUT;
+      }
     }
     if (!quick) {
       const DenseCode& checked = Dense();

@@ -28,13 +28,15 @@ inline constexpr std::uint32_t kQuickMatchLimit = 256;
 // The step budget of one FindAll: what decides whether a search ends as kLimitExceeded. It is
 // counted, never timed, so the same search over the same subject gives the same answer however
 // busy the machine is. A quick attempt counts as many steps as its match limit allows, whatever
-// it took; on the densely checked pattern, which looks at the budget at every choice and runs
-// little between two looks, each look counts kStepsPerCheck. The interpreter's quick steps
-// count kInterpreterStepCost times, since it runs them several times slower. A search that spends the
-// budget takes about a quarter of a second on a two-core machine of 2020 (half a second and more
-// on the densely checked pattern, with the sanitizers several times that).
-inline constexpr std::uint64_t kSearchSteps = 100'000'000;
-inline constexpr std::uint64_t kStepsPerCheck = 4;
+// it took, and the interpreter's kInterpreterStepCost times as many, since it runs its steps
+// several times slower; once quick attempts have counted half the budget, the rest of the
+// search runs on the densely checked pattern, whose callouts count what its attempts take. On the densely checked pattern, which makes a callout at every choice
+// and runs little between two, each callout counts kStepsPerCheck: a callout there costs about
+// as much time as that many steps of the JIT (PCRE2 fills in a callout block for it). A search
+// that spends the budget blocks for about a second on a two-core machine of 2020, either way;
+// a search over a 14 MB bank takes a tenth of it, or a quarter when every line is attempted.
+inline constexpr std::uint64_t kSearchSteps = 400'000'000;
+inline constexpr std::uint64_t kStepsPerCheck = 32;
 inline constexpr std::uint64_t kInterpreterStepCost = 4;
 // The heap the interpreter may use for its backtracking frames, in KiB: some hundred thousand
 // levels of backtracking, far more than a search over a bank needs.

@@ -228,7 +228,8 @@ TEST(QuerySearch, LongQueriesAreSettledWithoutThePattern) {
   ResultListModel list;
   const Text lines = "@@TAG@@\r\n" + std::string(70, 'k') + "K?a\r\nk" + std::string(70, 'K') +
                      "?b\r\n" + std::string(69, 'k') + "?c\r\n" + std::string(71, 'k') + "?d\r\n";
-  for (const Text& run : {std::string(70, 'k'), std::string(71, 'K'), "k" + std::string(69, '.')}) {
+  for (const Text& run :
+       {std::string(70, 'k'), std::string(71, 'K'), std::string("k").append(69, '.')}) {
     ASSERT_TRUE(BuildSearchPattern(run)->lineRule->IsLongRun());
     ResultListModel byPattern;
     EXPECT_EQ(RunQuerySearch(matcher, lines, run, list),
@@ -334,6 +335,22 @@ TEST(QuerySearch, DeliveredBanksWithTheEmptyQuery) {
 
 // A question with a "?" inside lists first; a later question that it begins with is skipped,
 // as the list's own FindRow would skip it, while one that merely begins the same is listed.
+// The step budget, not the clock, decides when a search has run too long: a query that scans
+// far ahead from every line is answered, and one that backtracks without end is invalid, on an
+// idle machine and a busy one alike.
+TEST(QuerySearch, TheStepBudgetDecidesLongSearches) {
+  RegexObject matcher;
+  ResultListModel list;
+  const Text farAhead = FromUtf16WithPrivateUse(u"[\\s\\S]*?\u6d52");  // ...浒
+  EXPECT_EQ(RunQuerySearch(matcher, ReadBank("kjxs.txt"), farAhead, list), "3" + kRows);
+  Text hostile = "@@TAG@@\r\n";
+  for (int k = 0; k < 2000; ++k) {
+    hostile += std::string(18, 'a') + "!?x\r\n";  // each line far below the match limit
+  }
+  // The word boundary keeps the query from the line rule, which would ask only for [bc].
+  EXPECT_FALSE(RunQuerySearch(matcher, hostile, "(a|a)*[bc]\\b", list));
+}
+
 TEST(QuerySearch, QuestionThatBeginsAListedOneIsSkipped) {
   const Text bank =
       "Is it A? or B?first\r\n"     // question "Is it A? or B?"
