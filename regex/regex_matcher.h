@@ -19,24 +19,25 @@ namespace quivella::regex {
 // The match limit: how much backtracking PCRE2 may do in one match attempt (it counts afresh
 // at each start position). It stops a catastrophic pattern such as (a|a)*[bc] at one place.
 inline constexpr std::uint32_t kMatchLimit = 10'000'000;
-// The match limit of the quick try at each attempt. An attempt of a real search needs a few
-// dozen steps, a hundred on a long line; one that needs more than this runs again, from the
+// The match limit of the quick try at each attempt. An attempt of a real search over a bank's
+// lines needs a few dozen steps; one that needs more than this runs again, from the
 // same place, on the pattern with dense budget checks (regex_emitter.h) and the full limit, as
 // does the rest of the search. The quick try cannot run long between its own checks: its
 // repeats give up each unit they took as a counted step.
-inline constexpr std::uint32_t kQuickMatchLimit = 256;
+inline constexpr std::uint32_t kQuickMatchLimit = 128;
 // The step budget of one FindAll: what decides whether a search ends as kLimitExceeded. It is
 // counted, never timed, so the same search over the same subject gives the same answer however
 // busy the machine is. A quick attempt counts as many steps as its match limit allows, whatever
 // it took, and the interpreter's kInterpreterStepCost times as many, since it runs its steps
 // several times slower; once quick attempts have counted half the budget, the rest of the
 // search runs on the densely checked pattern, whose callouts count what its attempts take. On the densely checked pattern, which makes a callout at every choice
-// and runs little between two, each callout counts kStepsPerCheck: a callout there costs about
-// as much time as that many steps of the JIT (PCRE2 fills in a callout block for it). A search
-// that spends the budget blocks for about a second on a two-core machine of 2020, either way;
-// a search over a 14 MB bank takes a tenth of it, or a quarter when every line is attempted.
+// and runs little between two, each callout counts kStepsPerCheck: a callout there costs as
+// much time as some dozens of steps of the JIT (PCRE2 fills in a callout block for it). A
+// search that spends the budget blocks for about a second on these two-core machines, a half on
+// quick attempts and a half on callouts at worst; a pattern search over a 14 MB bank of 350,000
+// lines stays well within it.
 inline constexpr std::uint64_t kSearchSteps = 400'000'000;
-inline constexpr std::uint64_t kStepsPerCheck = 32;
+inline constexpr std::uint64_t kStepsPerCheck = 16;
 inline constexpr std::uint64_t kInterpreterStepCost = 4;
 // The heap the interpreter may use for its backtracking frames, in KiB: some hundred thousand
 // levels of backtracking, far more than a search over a bank needs.
