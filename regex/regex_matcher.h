@@ -29,13 +29,13 @@ inline constexpr std::uint32_t kQuickMatchLimit = 128;
 // counted, never timed, so the same search over the same subject gives the same answer however
 // busy the machine is. A quick attempt counts as many steps as its match limit allows, whatever
 // it took, and the interpreter's kInterpreterStepCost times as many, since it runs its steps
-// several times slower; once quick attempts have counted half the budget, the rest of the
-// search runs on the densely checked pattern, whose callouts count what its attempts take. On the densely checked pattern, which makes a callout at every choice
-// and runs little between two, each callout counts kStepsPerCheck: a callout there costs as
-// much time as some dozens of steps of the JIT (PCRE2 fills in a callout block for it). A
-// search that spends the budget blocks for about a second on these two-core machines, a half on
-// quick attempts and a half on callouts at worst; a pattern search over a 14 MB bank of 350,000
-// lines stays well within it.
+// several times slower. Once quick attempts have counted half the budget, the rest of the
+// search runs on the densely checked pattern, which makes a callout at every choice and runs
+// little between two: each of its callouts counts kStepsPerCheck, since a callout costs as much
+// time as some dozens of steps of the JIT (PCRE2 fills in a callout block for it). A search
+// that spends the budget blocks for about a second on these two-core machines, a half on quick
+// attempts and a half on callouts at worst; a pattern search over a 14 MB bank of 350,000 lines
+// stays well within it.
 inline constexpr std::uint64_t kSearchSteps = 400'000'000;
 inline constexpr std::uint64_t kStepsPerCheck = 16;
 inline constexpr std::uint64_t kInterpreterStepCost = 4;

@@ -294,7 +294,8 @@ TEST(QuerySearch, CharacterOutsideTheCodePageMatchesNothing) {
     }
     // Beside other alternatives it takes nothing away.
     const bool fixture = bank == kFixtureBank;
-    const Text either = FromUtf16WithPrivateUse(fixture ? u"wrote|\U0001F600" : u"plain|\U0001F600");
+    const Text either =
+        FromUtf16WithPrivateUse(fixture ? u"wrote|\U0001F600" : u"plain|\U0001F600");
     EXPECT_EQ(RunQuerySearch(matcher, bank, either, list), "1" + kRows);
     EXPECT_EQ(list.CellText(0, 1), fixture ? "Who wrote \xD6\xD0\xCE\xC4?" : "plain?");
   }
