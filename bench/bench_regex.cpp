@@ -10,7 +10,7 @@
 // floor of any pass over the bank.
 //
 // The hostile benchmarks time the worst searches we could construct: each must end within the
-// one-second budget (kFindAllBudget), by a match or as a limit, never run on.
+// step budget (kSearchSteps), by a match or as a limit, never run on to the clock's backstop.
 #include <benchmark/benchmark.h>
 
 // Only the reference loop below uses PCRE2 directly: it is a measuring stick for the

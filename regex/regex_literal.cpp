@@ -418,6 +418,9 @@ __m128i Equal128(__m128i block, const __m128i* wanted) {
 template <Form kFirst, Form kSecond>
 struct Sse2 {
   static constexpr std::size_t kWidth = 8;
+  // A step hands its four vectors to one visit, whose mask and whose room in a batch hold
+  // kPlacesPerVisit places.
+  static_assert(4 * kWidth <= kPlacesPerVisit && 4 * kWidth * Collector::kBits <= 64);
 
   // Returns a vector whose lane k is all ones where the anchor stands at place k from at.
   static __m128i Hits(const char16_t* at, const __m128i* first, const __m128i* second) {
@@ -517,6 +520,9 @@ template <Form kForm>
 template <Form kFirst, Form kSecond>
 struct Avx2 {
   static constexpr std::size_t kWidth = 16;
+  // A step hands its four vectors to two visits of two each, whose masks and whose room in a
+  // batch hold kPlacesPerVisit places.
+  static_assert(2 * kWidth <= kPlacesPerVisit && 2 * kWidth * Collector::kBits <= 64);
 
   // Returns a vector whose lane k is all ones where the anchor stands at place k from at.
   [[gnu::target("avx2")]] static __m256i Hits(const char16_t* at, const __m256i* first,

@@ -26,7 +26,7 @@ namespace {
 
 // Reads a monotonic clock in nanoseconds. The coarse clock costs a memory read, which matters
 // because it is read at match attempts; its few milliseconds of resolution are plenty for a
-// budget of a second.
+// backstop of seconds.
 std::int64_t ClockNanoseconds() {
 #ifdef CLOCK_MONOTONIC_COARSE
   timespec now{};
@@ -43,6 +43,16 @@ std::int64_t ClockNanoseconds() {
 struct SearchState {
   std::int64_t deadline = 0;  // ClockNanoseconds() after which the search gives up
   std::uint32_t calls = 0;
+  std::uint64_t steps = 0;  // the steps counted so far, up to kSearchSteps
+  // What the attempt callout and every other callout count, for the pattern now running.
+  std::uint64_t attemptSteps = 0;
+  std::uint64_t checkSteps = 0;
+  bool quick = false;  // whether the quick try is running
+  // Set when a quick attempt would take the steps past half the budget: the search goes on from
+  // spentAt on the densely checked pattern, whose callouts count what its attempts take, mostly
+  // far less, and which has the other half.
+  bool quickSpent = false;
+  std::size_t spentAt = 0;
 };
 
 // How many callouts pass between two looks at the clock. The emitter places them so that
@@ -95,11 +105,20 @@ int CheckIterationConsumed(const pcre2_callout_block& block, std::uint32_t group
   return start != PCRE2_UNSET && start == block.current_position ? 1 : 0;
 }
 
-// Handles the emitter's callouts (regex_emitter.h lists them). Each is also a look at the time
-// budget.
+// Handles the emitter's callouts (regex_emitter.h lists them). Each also counts its steps
+// against the step budget, and now and then looks at the clock.
 int OnCallout(pcre2_callout_block* block, void* data) {
   auto* state = static_cast<SearchState*>(data);
-  if (++state->calls % kCalloutsPerClockCheck == 0 && ClockNanoseconds() > state->deadline) {
+  const bool attempt =
+      block->callout_string == nullptr && block->callout_number == kAttemptCallout;
+  if (attempt && state->quick && state->steps + state->attemptSteps > kSearchSteps / 2) {
+    state->quickSpent = true;
+    state->spentAt = block->start_match;
+    return PCRE2_ERROR_CALLOUT;
+  }
+  state->steps += attempt ? state->attemptSteps : state->checkSteps;
+  if (state->steps > kSearchSteps ||
+      (++state->calls % kCalloutsPerClockCheck == 0 && ClockNanoseconds() > state->deadline)) {
     return PCRE2_ERROR_CALLOUT;  // abandons the whole call
   }
   if (block->callout_string == nullptr) {
@@ -146,6 +165,10 @@ class Search {
     }
   }
   ~Search() { resources.Trim(); }
+  // Where a quick try that no longer fit the budget left off; nothing otherwise.
+  std::optional<std::size_t> QuickSpentAt() const {
+    return state.quickSpent ? std::optional<std::size_t>(state.spentAt) : std::nullopt;
+  }
   Search(const Search&) = delete;
   Search& operator=(const Search&) = delete;
 
@@ -155,6 +178,12 @@ class Search {
             PCRE2_SIZE start, pcre2_match_data* data) {
     pcre2_match_context* context = resources.Context();
     pcre2_set_match_limit(context, quick ? kQuickMatchLimit : kMatchLimit);
+    // A quick attempt may take all the steps its limit allows between two callouts; the densely
+    // checked pattern makes a callout at every choice, so its callouts count its steps.
+    const std::uint64_t engine = jit ? 1 : kInterpreterStepCost;
+    state.attemptSteps = quick ? engine * kQuickMatchLimit : kStepsPerCheck;
+    state.checkSteps = quick ? 0 : kStepsPerCheck;
+    state.quick = quick;
     if (jit) {
       pcre2_jit_stack* stack = quick ? resources.KeptStack() : LargeStack();
       if (stack == nullptr) {
@@ -216,7 +245,13 @@ MatchStatus CompiledPattern::FindAll(std::u16string_view subject, bool global, M
     int rc = 0;
     if (quick) {
       rc = search.Match(parts.code.get(), parts.jit, /*quick=*/true, visible, start, data);
-      quick = !IsLimit(rc) || rc == PCRE2_ERROR_CALLOUT;
+      const std::optional<std::size_t> spentAt = search.QuickSpentAt();
+      if (rc == PCRE2_ERROR_CALLOUT && spentAt) {
+        start = *spentAt;  // the attempts before it found nothing
+        quick = false;
+      } else {
+        quick = !IsLimit(rc) || rc == PCRE2_ERROR_CALLOUT;
+      }
     }
     if (!quick) {
       const DenseCode& checked = Dense();

@@ -17,13 +17,28 @@
 namespace quivella::regex {
 
 // The match limit: how much backtracking PCRE2 may do in one match attempt (it counts afresh
-// at each start position). It stops a catastrophic pattern such as (a|a)*[bc] within a second.
+// at each start position). It stops a catastrophic pattern such as (a|a)*[bc] at one place.
 inline constexpr std::uint32_t kMatchLimit = 10'000'000;
-// The match limit of the first try at each call. An attempt of a real search needs a few
-// thousand steps; one that needs more than this runs again, from the same place, on the pattern
-// with dense budget checks (regex_emitter.h) and the full limit. The first try cannot run long
-// between its own checks: its repeats give up each unit they took as a counted step.
-inline constexpr std::uint32_t kQuickMatchLimit = 20'000;
+// The match limit of the quick try at each attempt. An attempt of a real search over a bank's
+// lines needs a few dozen steps; one that needs more than this runs again, from the
+// same place, on the pattern with dense budget checks (regex_emitter.h) and the full limit, as
+// does the rest of the search. The quick try cannot run long between its own checks: its
+// repeats give up each unit they took as a counted step.
+inline constexpr std::uint32_t kQuickMatchLimit = 128;
+// The step budget of one FindAll: what decides whether a search ends as kLimitExceeded. It is
+// counted, never timed, so the same search over the same subject gives the same answer however
+// busy the machine is. A quick attempt counts as many steps as its match limit allows, whatever
+// it took, and the interpreter's kInterpreterStepCost times as many, since it runs its steps
+// several times slower. Once quick attempts have counted half the budget, the rest of the
+// search runs on the densely checked pattern, which makes a callout at every choice and runs
+// little between two: each of its callouts counts kStepsPerCheck, since a callout costs as much
+// time as some dozens of steps of the JIT (PCRE2 fills in a callout block for it). A search
+// that spends the budget blocks for about a second on these two-core machines, a half on quick
+// attempts and a half on callouts at worst; a pattern search over a 14 MB bank of 350,000 lines
+// stays well within it.
+inline constexpr std::uint64_t kSearchSteps = 400'000'000;
+inline constexpr std::uint64_t kStepsPerCheck = 16;
+inline constexpr std::uint64_t kInterpreterStepCost = 4;
 // The heap the interpreter may use for its backtracking frames, in KiB: some hundred thousand
 // levels of backtracking, far more than a search over a bank needs.
 inline constexpr std::uint32_t kHeapLimitKiB = 32 * 1024;
@@ -33,9 +48,11 @@ inline constexpr std::uint32_t kHeapLimitKiB = 32 * 1024;
 // match needs it.
 inline constexpr std::size_t kKeptJitStackSize = std::size_t{1} << 20;
 inline constexpr std::size_t kJitStackSize = std::size_t{64} << 20;
-// How long one FindAll may search. Looked at by the callouts: at each match attempt, and inside
-// attempts where the pattern has budget checks. Each look that finds it spent ends the search.
-inline constexpr std::chrono::milliseconds kFindAllBudget{1000};
+// How long one FindAll may search, by the clock: a backstop only, for a look at the budget that
+// comes late (a single step over a long subject). The step budget ends every search long before
+// it, also on a machine several times slower or busier; the clock is looked at by the callouts,
+// at attempts and inside them. Tests pass a spent one to see that it is looked at.
+inline constexpr std::chrono::milliseconds kFindAllBudget{5000};
 // The longest subject, in UTF-16 units: offsets are kept as 32-bit integers.
 inline constexpr std::size_t kMaxSubjectLength = 0x7FFFFFFE;
 // The most offsets one FindAll records (256 MiB): many groups times many matches could
@@ -44,7 +61,8 @@ inline constexpr std::size_t kMaxMatchOffsets = std::size_t{1} << 26;
 
 enum class MatchStatus : std::uint8_t {
   kOk,
-  kLimitExceeded,   // the match, heap or JIT stack limit, the time budget or kMaxMatchOffsets
+  kLimitExceeded,   // the match, heap or JIT stack limit, the step budget, the clock's backstop
+                    // or kMaxMatchOffsets
   kSubjectTooLong,  // longer than kMaxSubjectLength
   kFailed,          // any other PCRE2 error
 };

@@ -10,6 +10,7 @@
 // get the same number.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -45,6 +46,7 @@ class BankIndex {
   // The line that holds unit, searching from line from on (a line at or before it); LineCount()
   // when unit lies after the last line feed.
   std::size_t LineAt(std::size_t unit, std::size_t from = 0) const {
+    assert(from < lineStarts.size() && lineStarts[from] <= unit);  // the search only goes on
     // Most searches ask for a line at or just after the last one: look there first.
     for (std::size_t line = from; line < from + 4 && line < LineCount(); ++line) {
       if (unit < lineStarts[line + 1]) {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
+#include <map>
 #include <span>
 #include <utility>
 
@@ -14,8 +16,8 @@ using regex::NodeKind;
 using Place = LineRule::Place;
 using Piece = LineRule::Piece;
 
-// The most places a rule holds; a longer query runs its pattern. It bounds the scan of a line to
-// this many comparisons per unit.
+// The most places a rule's pieces hold; a longer query is a long run (LineRule::LongRun) or runs
+// its pattern. It bounds the scan of a line to this many comparisons per unit.
 constexpr std::size_t kMaxPlaces = 64;
 // The most units of a class whose case the matcher widens that a place lists; each is asked of
 // the matcher once per thread.
@@ -225,6 +227,12 @@ std::optional<LineRule> LineRule::Of(const Node& query) {
   while (end > begin && optional(items[end - 1])) {
     --end;
   }
+  if (end - begin > kMaxPlaces) {
+    if (std::optional<LineRule> run =
+            LongRunOf(std::span<const Node* const>(items).subspan(begin, end - begin))) {
+      return run;
+    }
+  }
   LineRule rule;
   Piece piece;
   std::size_t slack = kAnyRun;  // before piece
@@ -278,7 +286,89 @@ std::optional<LineRule> LineRule::Of(const Node& query) {
   return rule;
 }
 
+std::optional<LineRule> LineRule::LongRunOf(std::span<const Node* const> items) {
+  auto run = std::make_shared<LongRun>();
+  while (!items.empty() && items.front()->kind == NodeKind::kAnyButNewline) {
+    ++run->before;
+    items = items.subspan(1);
+  }
+  while (!items.empty() && items.back()->kind == NodeKind::kAnyButNewline) {
+    ++run->after;
+    items = items.subspan(0, items.size() - 1);
+  }
+  // Numbers the positions by their units. A map from units to number would do as well; the
+  // numbers of the units are looked up for every unit of a line anyway.
+  run->numberOf.assign(0x10000, 0);
+  std::map<regex::UnitClass, std::uint32_t> numbers;
+  run->numbers.reserve(items.size());
+  for (const Node* item : items) {
+    if (item->kind != NodeKind::kLiteral) {
+      return std::nullopt;
+    }
+    std::optional<regex::UnitClass> units = regex::MatchingUnits(item->unit, /*ignoreCase=*/true);
+    if (!units) {
+      return std::nullopt;
+    }
+    const auto [it, added] =
+        numbers.emplace(std::move(*units), static_cast<std::uint32_t>(numbers.size() + 1));
+    if (added) {
+      for (const char16_t unit : it->first) {
+        if (run->numberOf[unit] != 0) {
+          return std::nullopt;  // units of two positions overlap: no numbering tells them apart
+        }
+        run->numberOf[unit] = it->second;
+      }
+    }
+    run->numbers.push_back(it->second);
+  }
+  const std::vector<std::uint32_t>& literal = run->numbers;
+  run->borders.assign(literal.size(), 0);
+  for (std::size_t k = 1, border = 0; k < literal.size(); ++k) {
+    while (border > 0 && literal[k] != literal[border]) {
+      border = run->borders[border - 1];
+    }
+    if (literal[k] == literal[border]) {
+      ++border;
+    }
+    run->borders[k] = static_cast<std::uint32_t>(border);
+  }
+  LineRule rule;
+  rule.longRun = std::move(run);
+  return rule;
+}
+
+bool LineRule::LongRunMatches(std::u16string_view question) const {
+  const LongRun& run = *longRun;
+  const std::size_t length = run.numbers.size();
+  if (question.size() < run.before + length + run.after) {
+    return false;
+  }
+  if (length == 0) {
+    return true;
+  }
+  // The literal must start at or after `before` and end at or before `after` units from the end:
+  // it is looked for in that stretch alone.
+  const std::u16string_view stretch =
+      question.substr(run.before, question.size() - run.before - run.after);
+  std::size_t matched = 0;  // positions of the literal that the units so far end with
+  for (const char16_t unit : stretch) {
+    const std::uint32_t number = run.numberOf[unit];
+    while (matched > 0 && run.numbers[matched] != number) {
+      matched = run.borders[matched - 1];
+    }
+    if (run.numbers[matched] == number) {
+      if (++matched == length) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 std::optional<regex::Literal> LineRule::AsLiteral() const {
+  if (longRun) {
+    return std::nullopt;
+  }
   if (pieces.empty()) {
     return regex::Literal{};
   }
@@ -333,7 +423,10 @@ struct ShortList {
   std::array<std::uint32_t, kShortQuestion> items;
   std::size_t count = 0;
   void Clear() { count = 0; }
-  void Add(std::uint32_t place) { items[count++] = place; }
+  void Add(std::uint32_t place) {
+    assert(count < items.size());  // a question of fewer units has fewer places
+    items[count++] = place;
+  }
   std::size_t Size() const { return count; }
   std::uint32_t operator[](std::size_t k) const { return items[k]; }
 };
@@ -388,6 +481,9 @@ std::optional<std::size_t> ChainEnd(std::span<const Piece> chain, std::span<cons
 }  // namespace
 
 bool LineRule::Matches(std::u16string_view beforeMark, std::size_t firstFrom) const {
+  if (longRun) {
+    return LongRunMatches(beforeMark);
+  }
   // The earliest end of a piece, or of a chain, leaves the most room for the pieces after it.
   const std::u16string_view question = beforeMark;
   std::size_t from = firstFrom;

@@ -16,7 +16,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -63,7 +65,8 @@ class LineRule {
   // Between two pieces, any number of units but a line feed.
   static constexpr std::size_t kAnyRun = SIZE_MAX;
 
-  // The pieces, in order; none is empty. No pieces: every line with a "?" matches.
+  // The pieces, in order; none is empty. No pieces (and no long run): every line with a "?"
+  // matches.
   const std::vector<Piece>& Pieces() const { return pieces; }
   // The most units that may stand between the piece before piece and piece: kAnyRun, or a bound
   // (0 for pieces apart by nothing more than the places they end and start with). kAnyRun for
@@ -74,6 +77,10 @@ class LineRule {
   // kMaxListedUnits each: then a line matches exactly when the literal starts in it and ends at
   // or before its last "?", and the literal search finds those places fastest.
   std::optional<regex::Literal> AsLiteral() const;
+
+  // Whether the rule is a long run (see LongRun): it has no pieces, and only Matches tells its
+  // lines.
+  bool IsLongRun() const { return longRun != nullptr; }
 
   // Tells whether a piece's first places list the units of literal's positions, one for one:
   // then the piece stands nowhere before the first place of the literal.
@@ -97,8 +104,31 @@ class LineRule {
   std::optional<std::size_t> EarliestEnd(std::size_t first, std::size_t last,
                                           std::u16string_view question, std::size_t from) const;
 
+  // A query of more places than a rule's pieces hold (a pasted question), when it is one run of
+  // literal units with any units (".") before and after it: such a query needs no pattern, which
+  // the engine might refuse as too large. A line matches when its question holds the literal
+  // with at least `before` units before it and `after` units after it. The literal's positions
+  // are numbered by their units: positions with the same units get the same number, and a unit
+  // belongs to at most one position's units (with letter case ignored every unit's matching
+  // units are its case class), so a unit of the line stands in a position exactly when their
+  // numbers are equal, and one pass over the line with the literal's borders finds it.
+  struct LongRun {
+    std::size_t before = 0;
+    std::size_t after = 0;
+    std::vector<std::uint32_t> numbers;  // one per position of the literal, from 1
+    // borders[k]: the length of the longest proper prefix of the first k + 1 positions that is
+    // also their suffix.
+    std::vector<std::uint32_t> borders;
+    std::vector<std::uint32_t> numberOf;  // one per UTF-16 unit: its position's number, or 0
+  };
+  // Returns the rule of a query's items when they are a long run; nullopt otherwise.
+  static std::optional<LineRule> LongRunOf(std::span<const regex::Node* const> items);
+  // Tells whether question, a line's units before its last "?", holds the long run.
+  bool LongRunMatches(std::u16string_view question) const;
+
   std::vector<Piece> pieces;
   std::vector<std::size_t> slacks;  // one per piece
+  std::shared_ptr<const LongRun> longRun;  // shared: a search pattern is copied now and then
 };
 
 }  // namespace quivella

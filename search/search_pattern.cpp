@@ -63,10 +63,29 @@ void AppendAsGroup(regex::Node query, std::vector<regex::Node>& sequence) {
   }
 }
 
+// Returns the units of typed query text, a character that had no code page 936 form (written
+// as kUnmappableQueryChar) as kUnmappableUnit.
+std::u16string QueryUnits(std::string_view queryText) {
+  queryText = queryText.substr(0, queryText.find('\0'));
+  std::size_t at = FindText(queryText, kUnmappableQueryChar);
+  if (at == std::string_view::npos) {
+    return ToUtf16Unterminated(queryText);
+  }
+  std::u16string units;
+  std::size_t copied = 0;
+  for (; at != std::string_view::npos; at = FindText(queryText, kUnmappableQueryChar, copied)) {
+    units += ToUtf16Unterminated(queryText.substr(copied, at - copied));
+    units += kUnmappableUnit;
+    copied = at + kUnmappableQueryChar.size();
+  }
+  units += ToUtf16Unterminated(queryText.substr(copied));
+  return units;
+}
+
 }  // namespace
 
 std::optional<SearchPattern> BuildSearchPattern(const Text& queryText) {
-  const std::u16string query = ToUtf16Unterminated(queryText);
+  const std::u16string query = QueryUnits(queryText);
   regex::ParseOutcome parsed = regex::ParsePattern(query);
   if (!parsed.pattern) {
     return std::nullopt;

@@ -16,10 +16,13 @@
 
 namespace quivella {
 
-// The longest query, in UTF-16 units: the query is parsed as a pattern of its own, so it may be
-// as long as the longest pattern the regex layer accepts. A typed character never takes more
-// units in the pattern than in the box.
-inline constexpr int kMaxQueryLength = static_cast<int>(regex::kMaxPatternLength);
+// The unit a typed character without a code page 936 form stands for in the search pattern.
+// The query text holds it as kUnmappableQueryChar, a character of the code page's user-defined
+// area that a bank file may hold as well; the search reads it as a lone surrogate instead, which
+// no bank holds (code page 936 text becomes whole characters of the Basic Multilingual Plane, or
+// U+FFFD), so it matches nothing, whatever the bank. A typed U+E4C6, the user-defined character
+// itself, cannot be told from it in the query text and matches nothing too.
+inline constexpr char16_t kUnmappableUnit = u'\xDFFF';
 
 // The pattern a query is searched with. Its question group, group 1, holds .*, the query as a
 // group of its own, .*\? ; the answer group (.*) and \n follow. The query is parsed by itself,

@@ -249,7 +249,11 @@ TEST(RemoveLeftoverNewFiles, MatchesTheNamesWriteWholeFileMakes) {
   // makes it, including the shortened form of a long name.
   ScratchDirectory dir;
   for (const std::string& name : {std::string("sjqy.txt"), std::string(255, 'n')}) {
-    std::string pattern = dir / ("." + name.substr(0, 234) + ".quivella-new-XXXXXX");
+    // Appended piece by piece: GCC 12 warns (-Wrestrict, through the inlined memcpy) on the
+    // concatenation of a literal and a temporary in a release build.
+    std::string hidden = ".";
+    hidden.append(name, 0, 234).append(".quivella-new-XXXXXX");
+    std::string pattern = dir / hidden;
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ::close(fd);

@@ -58,13 +58,27 @@ TEST_P(Limits, CatastrophicBacktrackingFailsTheSearch) {
   EXPECT_EQ(matches.Count(), 0);
 }
 
-TEST_P(Limits, ExpensiveAttemptsAtManyPositionsRunOutOfTime) {
+TEST_P(Limits, ExpensiveAttemptsAtManyPositionsSpendTheStepBudget) {
   // Every start position costs millions of steps, each below the match limit, which PCRE2
-  // counts afresh at each position: only the time budget ends this search.
+  // counts afresh at each position: the search's step budget ends it, counted, so the clock
+  // (an hour here) plays no part and every run ends the same way, however busy the machine.
   const std::u16string subject = Repeat(Repeat(u"a", 22) + u"!", 200);
-  MatchList matches;
-  EXPECT_EQ(Run(u"(a|a)*[bc]", subject, matches, std::chrono::milliseconds(100)),
-            MatchStatus::kLimitExceeded);
+  for (int run = 0; run < 2; ++run) {
+    MatchList matches;
+    EXPECT_EQ(Run(u"(a|a)*[bc]", subject, matches, std::chrono::hours(1)),
+              MatchStatus::kLimitExceeded);
+  }
+  // Cheap attempts count as much as their quick limit allows. Once quick ones have counted half
+  // the budget, the rest of the search runs on the densely checked pattern, whose callouts count
+  // what its attempts take: a search of twice as many cheap attempts is still answered, the
+  // match at its very end included.
+  const std::size_t attempts =
+      kSearchSteps / 2 / kQuickMatchLimit / (GetParam().jit ? 1 : kInterpreterStepCost);
+  MatchList matches;  // an attempt at every "a" but the last fails at its lookahead
+  ASSERT_EQ(Run(u"a(?!a)", Repeat(u"a", 2 * attempts), matches, std::chrono::hours(1)),
+            MatchStatus::kOk);
+  ASSERT_EQ(matches.Count(), 1);
+  EXPECT_EQ(matches.End(0, 0), static_cast<std::int32_t>(2 * attempts));
 }
 
 TEST_P(Limits, SpentBudgetStopsAtTheNextAttempts) {

@@ -83,6 +83,39 @@ TEST(RequiredLiteral, Table) {
   }
 }
 
+TEST(RequiredLiteral, LiesInsideEveryMatch) {
+  // The prefilter runs a pattern only where its literal stands: every match must hold the
+  // literal within its own units, whatever lookaheads and alternatives around it took part.
+  const std::u16string_view patterns[] = {
+      u"(?=ab)abc",        u"a(?=b)bc",          u"(?:x(?!y)|z)abc",   u"(?:ab|cd)ef",
+      u"(x|y)abc(d|e)",    u"ab(?=[cd])[cd]e",   u"(?=.*z)\\w*abc",   u"(ab|ab(?=c))cd",
+      u"(?:a|b)+cd(?!e)",  u"(?=abc)a",          u"(?:(?=k)k|x)abc",  u"\\b(?:xy|xz)\\w?[Aa]BC",
+  };
+  const std::u16string subject =
+      u"abcde abce xabc zabc yabcd abcef cdef abcdf aacd acde zz abc\n"
+      u"xyABC xzabc KABC kAbC abce abd bacdf";
+  for (const bool ignoreCase : {false, true}) {
+    for (const std::u16string_view pattern : patterns) {
+      const ParseOutcome parsed = ParsePattern(pattern);
+      ASSERT_TRUE(parsed.pattern) << Utf8(pattern);
+      const std::optional<Literal> literal = RequiredLiteral(parsed.pattern->root, ignoreCase);
+      ASSERT_TRUE(literal) << Utf8(pattern);
+      const CompileOutcome compiled = CompilePattern(pattern, {ignoreCase, false});
+      ASSERT_TRUE(compiled.pattern) << Utf8(pattern);
+      MatchList matches;
+      ASSERT_EQ(compiled.pattern->FindAll(subject, true, matches), MatchStatus::kOk);
+      EXPECT_GT(matches.Count(), 0) << Utf8(pattern);  // the table must test something
+      for (int i = 0; i < matches.Count(); ++i) {
+        const std::u16string_view match = std::u16string_view(subject).substr(
+            static_cast<std::size_t>(matches.Start(i, 0)),
+            static_cast<std::size_t>(matches.End(i, 0) - matches.Start(i, 0)));
+        EXPECT_NE(FindLiteral(match, *literal, 0), std::u16string_view::npos)
+            << Utf8(pattern) << " in " << Utf8(match) << ", literal " << Utf8(Show(literal));
+      }
+    }
+  }
+}
+
 TEST(CanMatchLineFeed, Table) {
   struct Case {
     std::u16string_view pattern;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
 #include <vector>
 
 #include "platform/cp936.h"
@@ -177,6 +179,65 @@ TEST(QuerySearch, LineRuleChainsTakeEveryStartAndTheEarliestEnd) {
   }
 }
 
+// A pasted question far longer than a piece holds needs no pattern (the engine would refuse one
+// that large): its lines are told from their text, by one pass over each.
+TEST(QuerySearch, LongQueriesAreSettledWithoutThePattern) {
+  // Runs of "ab" that almost hold the query before they do: the pass must fall back within the
+  // literal, not start over after it. Letter case is ignored, also far into the literal.
+  const std::string query = std::string(40, 'a') + [] {
+    std::string abs;
+    for (int k = 0; k < 20000; ++k) {
+      abs += "ab";
+    }
+    return abs;
+  }() + "aC";  // 40,042 units
+  std::string upper = query;
+  for (char& c : upper) {
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  const std::string almost = query.substr(0, query.size() - 1) + "b";
+  const Text bank = "@@TAG@@\r\n"
+                    "x" + almost + "ya" + query + "z?first\r\n" +  // the match starts at its 2nd a
+                    "x" + upper + "?second\r\n" +
+                    query + "!third\r\n" +             // no "?" after it
+                    "?" + query + "fourth\r\n" +       // before the "?" only the empty text
+                    query.substr(1) + "?fifth\r\n" +   // one "a" short
+                    "short?sixth\r\n";
+  struct Case {
+    std::string query;
+    Text label;
+  };
+  const std::string dots(61656, '.');
+  for (const Case& c : {Case{query, "2" + kRows}, Case{"." + query + ".", "1" + kRows},
+                        Case{std::string(3, '.') + query, "1" + kRows},  // the first has room
+                        Case{query + "?", "2" + kRows}, Case{"(" + query + ")", "2" + kRows},
+                        Case{dots, "1" + kRows}, Case{std::string(40000, '.'), "3" + kRows},
+                        Case{std::string(80000, 'a'), ""}}) {
+    const std::optional<SearchPattern> built = BuildSearchPattern(c.query);
+    if (c.label.empty()) {
+      EXPECT_FALSE(built) << "a query longer than the longest pattern is invalid";
+      continue;
+    }
+    ASSERT_TRUE(built && built->lineRule && built->lineRule->IsLongRun()) << c.query.size();
+    RegexObject matcher;
+    ResultListModel list;
+    EXPECT_EQ(RunQuerySearch(matcher, bank, c.query, list), c.label) << c.query.size();
+  }
+  // A long run matches where the matcher finds a match, on lines short enough for the pattern.
+  RegexObject matcher;
+  ResultListModel list;
+  const Text lines = "@@TAG@@\r\n" + std::string(70, 'k') + "K?a\r\nk" + std::string(70, 'K') +
+                     "?b\r\n" + std::string(69, 'k') + "?c\r\n" + std::string(71, 'k') + "?d\r\n";
+  for (const Text& run :
+       {std::string(70, 'k'), std::string(71, 'K'), std::string("k").append(69, '.')}) {
+    ASSERT_TRUE(BuildSearchPattern(run)->lineRule->IsLongRun());
+    ResultListModel byPattern;
+    EXPECT_EQ(RunQuerySearch(matcher, lines, run, list),
+              LiteralSearch(matcher, lines, run, byPattern)) << run;
+    EXPECT_EQ(Describe(RowsOf(list)), Describe(RowsOf(byPattern))) << run;
+  }
+}
+
 TEST(QuerySearch, InvalidPatternsLeaveTheListEmpty) {
   RegexObject matcher;
   ResultListModel list;
@@ -199,14 +260,45 @@ TEST(QuerySearch, EmptyBankFindsNothing) {
 }
 
 TEST(QuerySearch, CharacterOutsideTheCodePageMatchesNothing) {
-  RegexObject matcher;
-  ResultListModel list;
-  // Were it turned into "?", it would act as a quantifier and list every line.
-  const Text emoji = FromUtf16WithPrivateUse(u"\U0001F600");
-  EXPECT_EQ(RunQuerySearch(matcher, kFixtureBank, emoji, list), "0" + kRows);
-  const Text either = FromUtf16WithPrivateUse(u"wrote|\U0001F600");
-  EXPECT_EQ(RunQuerySearch(matcher, kFixtureBank, either, list), "1" + kRows);
-  EXPECT_EQ(list.CellText(0, 1), "Who wrote \xD6\xD0\xCE\xC4?");
+  // Were it turned into "?", it would act as a quantifier and list every line. The query text
+  // holds it as the user-defined character A1 40, which these banks hold too: the first next to
+  // plain text, the second every byte pair and every single byte there is (what is no character
+  // reads as U+FFFD), so no unit a bank can hold is left out.
+  Text everyByte = "x";
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      everyByte += static_cast<char>(lead);
+      everyByte += static_cast<char>(trail);
+    }
+  }
+  for (int byte = 1; byte <= 0xFF; ++byte) {
+    if (byte != '\n' && byte != 0x1A) {
+      everyByte += static_cast<char>(byte);
+    }
+  }
+  everyByte += "?ans\r\nplain?x\r\n";
+  for (const Text& bank : {kFixtureBank, Text("x\xA1\x40y?ans\r\nplain?x\r\n"), everyByte}) {
+    RegexObject matcher;
+    ResultListModel list;
+    for (const std::u16string_view typed :
+         {std::u16string_view(u"\U0001F600"), std::u16string_view(u"\u0100"),
+          std::u16string_view(u"x\U0001F600+y"), std::u16string_view(u"[\U0001F600]"),
+          std::u16string_view(u"(?:\U0001F600)")}) {
+      const Text query = FromUtf16WithPrivateUse(typed);
+      EXPECT_EQ(RunQuerySearch(matcher, bank, query, list), "0" + kRows) << query;
+      SearchContext byPattern;
+      byPattern.literalWithoutPattern = false;
+      const std::optional<SearchResult> run = RunQuerySearch(matcher, bank, query, byPattern);
+      ASSERT_TRUE(run) << query;
+      EXPECT_EQ(run->label, "0" + kRows) << query;
+    }
+    // Beside other alternatives it takes nothing away.
+    const bool fixture = bank == kFixtureBank;
+    const Text either =
+        FromUtf16WithPrivateUse(fixture ? u"wrote|\U0001F600" : u"plain|\U0001F600");
+    EXPECT_EQ(RunQuerySearch(matcher, bank, either, list), "1" + kRows);
+    EXPECT_EQ(list.CellText(0, 1), fixture ? "Who wrote \xD6\xD0\xCE\xC4?" : "plain?");
+  }
 }
 
 TEST(QuerySearch, DeliveredBanksWithTheEmptyQuery) {
@@ -244,6 +336,22 @@ TEST(QuerySearch, DeliveredBanksWithTheEmptyQuery) {
 
 // A question with a "?" inside lists first; a later question that it begins with is skipped,
 // as the list's own FindRow would skip it, while one that merely begins the same is listed.
+// The step budget, not the clock, decides when a search has run too long: a query that scans
+// far ahead from every line is answered, and one that backtracks without end is invalid, on an
+// idle machine and a busy one alike.
+TEST(QuerySearch, TheStepBudgetDecidesLongSearches) {
+  RegexObject matcher;
+  ResultListModel list;
+  const Text farAhead = FromUtf16WithPrivateUse(u"[\\s\\S]*?\u6d52");  // ...浒
+  EXPECT_EQ(RunQuerySearch(matcher, ReadBank("kjxs.txt"), farAhead, list), "3" + kRows);
+  Text hostile = "@@TAG@@\r\n";
+  for (int k = 0; k < 2000; ++k) {
+    hostile += std::string(18, 'a') + "!?x\r\n";  // each line far below the match limit
+  }
+  // The word boundary keeps the query from the line rule, which would ask only for [bc].
+  EXPECT_FALSE(RunQuerySearch(matcher, hostile, "(a|a)*[bc]\\b", list));
+}
+
 TEST(QuerySearch, QuestionThatBeginsAListedOneIsSkipped) {
   const Text bank =
       "Is it A? or B?first\r\n"     // question "Is it A? or B?"
