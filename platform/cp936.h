@@ -1,7 +1,8 @@
 // Conversions between code page 936 text and UTF-16, and a code-page-aware byte search.
 //
-// All conversions go through ICU's "windows-936" converter (or a table read off it once) with
-// explicit substitution: bytes that are not valid code page 936 become U+FFFD, and a UTF-16
+// All conversions go through the system's code page 936 conversion (ICU's "windows-936" converter
+// on Linux, the system's code page 936 on Windows), or a table read off it once, with explicit
+// substitution: bytes that are not valid code page 936 become U+FFFD, and a UTF-16
 // character with no code page 936 form becomes "?" (or, for typed query text, a private-use
 // character).
 #pragma once

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/sockets.h"
+
 namespace quivella::testing {
 
 class HttpTestServer {
@@ -47,12 +49,11 @@ class HttpTestServer {
   };
 
   void Run();
-  void Handle(int connection);
-  bool WaitFor(int fd, short events) const;
+  void Handle(sockets::Socket connection);
+  bool WaitFor(sockets::Socket socket, bool forWriting) const;
 
-  int listener_ = -1;
-  int wakeRead_ = -1;
-  int wakeWrite_ = -1;
+  sockets::Socket listener_ = sockets::kNone;
+  sockets::WakeChannel wake_;
   std::uint16_t port_ = 0;
   mutable std::mutex mutex_;
   std::map<std::string, Script> scripts_;
