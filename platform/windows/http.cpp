@@ -137,8 +137,19 @@ std::optional<Bytes> HttpGet(std::string_view url, const HttpLimits& limits) {
   bool complete = false;
   char buffer[16384];
   while (BoundSteps(request.Get(), deadline, limits.connect)) {
+    // Only what has arrived is read: a read of a full buffer would wait for the buffer to fill,
+    // past the deadline, when the body trickles in.
+    DWORD available = 0;
+    if (::WinHttpQueryDataAvailable(request.Get(), &available) == 0) {
+      break;
+    }
+    if (available == 0) {
+      complete = true;
+      break;
+    }
     DWORD read = 0;
-    if (::WinHttpReadData(request.Get(), buffer, sizeof buffer, &read) == 0) {
+    if (::WinHttpReadData(request.Get(), buffer, std::min<DWORD>(available, sizeof buffer),
+                          &read) == 0) {
       break;
     }
     if (read == 0) {

@@ -52,12 +52,18 @@ void HttpTestServer::Stop() {
 
 void HttpTestServer::Serve(const std::string& path, std::string rawResponse) {
   const std::lock_guard lock(mutex_);
-  scripts_[path] = Script{std::move(rawResponse), false};
+  scripts_[path] = Script{std::move(rawResponse), false, {}, {}};
 }
 
 void HttpTestServer::Stall(const std::string& path, std::string prefix) {
   const std::lock_guard lock(mutex_);
-  scripts_[path] = Script{std::move(prefix), true};
+  scripts_[path] = Script{std::move(prefix), true, {}, {}};
+}
+
+void HttpTestServer::Trickle(const std::string& path, std::string head, std::string body,
+                             std::chrono::milliseconds interval) {
+  const std::lock_guard lock(mutex_);
+  scripts_[path] = Script{std::move(head), false, std::move(body), interval};
 }
 
 std::string HttpTestServer::Response(std::string_view body, int status) {
@@ -116,7 +122,7 @@ void HttpTestServer::Handle(sockets::Socket connection) {
   // The path is the second word of the request line.
   const std::size_t pathStart = request.find(' ') + 1;
   const std::string path = request.substr(pathStart, request.find(' ', pathStart) - pathStart);
-  Script script{Response("", 404), false};
+  Script script{Response("", 404), false, {}, {}};
   {
     const std::lock_guard lock(mutex_);
     requests_.push_back(request);
@@ -136,6 +142,12 @@ void HttpTestServer::Handle(sockets::Socket connection) {
       return;  // the client went away, e.g. after taking all the body it wanted
     }
     rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  for (const char byte : script.trickle) {
+    if (!sockets::Pause(wake_, script.interval) ||
+        sockets::Send(connection, &byte, 1) != 1) {
+      return;
+    }
   }
   if (script.stall) {
     // Hold the connection until the client gives up (end of stream) or the server stops.

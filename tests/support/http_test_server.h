@@ -2,6 +2,7 @@
 // answers each path with bytes the test gives, and records every raw request.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -28,6 +29,11 @@ class HttpTestServer {
   // stays open until the client gives up or the server stops.
   void Stall(const std::string& path, std::string prefix = {});
 
+  // Answers GET path with head at once and then body one byte every interval, so that no single
+  // wait of the client is long but the whole answer is.
+  void Trickle(const std::string& path, std::string head, std::string body,
+               std::chrono::milliseconds interval);
+
   // Returns a 1.0 response with the given status and body, closed after the body.
   static std::string Response(std::string_view body, int status = 200);
   // Returns a redirect to location.
@@ -46,6 +52,8 @@ class HttpTestServer {
   struct Script {
     std::string bytes;
     bool stall = false;
+    std::string trickle;  // sent a byte at a time after bytes
+    std::chrono::milliseconds interval{0};
   };
 
   void Run();

@@ -2,6 +2,7 @@
 // Windows (tests/support/posix/, tests/support/windows/).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -36,5 +37,7 @@ void CloseWakeChannel(const WakeChannel& channel);
 // Waits until socket is readable (or writable, with forWriting); false when channel is woken
 // meanwhile or the wait fails.
 bool WaitFor(Socket socket, bool forWriting, const WakeChannel& channel);
+// Waits for interval; false when channel is woken meanwhile.
+bool Pause(const WakeChannel& channel, std::chrono::milliseconds interval);
 
 }  // namespace quivella::testing::sockets

@@ -95,4 +95,9 @@ bool WaitFor(Socket socket, bool forWriting, const WakeChannel& channel) {
   }
 }
 
+bool Pause(const WakeChannel& channel, std::chrono::milliseconds interval) {
+  pollfd wake = {static_cast<int>(channel.read), POLLIN, 0};
+  return ::poll(&wake, 1, static_cast<int>(interval.count())) == 0;
+}
+
 }  // namespace quivella::testing::sockets

@@ -118,4 +118,9 @@ bool WaitFor(Socket socket, bool forWriting, const WakeChannel& channel) {
   return fds[0].revents != 0;
 }
 
+bool Pause(const WakeChannel& channel, std::chrono::milliseconds interval) {
+  WSAPOLLFD wake = {Native(channel.read), POLLRDNORM, 0};
+  return ::WSAPoll(&wake, 1, static_cast<INT>(interval.count())) == 0;
+}
+
 }  // namespace quivella::testing::sockets
