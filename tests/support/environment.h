@@ -7,6 +7,9 @@
 
 namespace quivella::testing {
 
+// Returns the value of the variable name, or nothing when it is not set. Names and values are
+// UTF-8 on Windows (the narrow form of platform/paths.h), bytes on Linux.
+std::optional<std::string> GetVariable(const std::string& name);
 // Sets the variable name to value, or removes it when there is no value.
 void SetVariable(const std::string& name, const std::optional<std::string>& value);
 

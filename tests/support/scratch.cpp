@@ -49,9 +49,7 @@ ScratchDirectory::~ScratchDirectory() {
 
 ScopedEnvironment::ScopedEnvironment(std::string name, const std::optional<std::string>& value)
     : name_(std::move(name)) {
-  if (const char* old = std::getenv(name_.c_str())) {
-    old_ = old;
-  }
+  old_ = GetVariable(name_);
   SetVariable(name_, value);
 }
 
