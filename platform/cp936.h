@@ -19,7 +19,8 @@ namespace quivella {
 // The ICU converter every conversion here uses, opened once per thread.
 inline constexpr const char* kCodePageConverterName = "windows-936";
 
-// Thrown by a conversion when ICU has no code page 936 converter (a broken ICU installation).
+// Thrown by a conversion when ICU has no code page 936 converter (a broken ICU installation), or
+// on Windows when the system has no code page 936.
 // Memory running out while opening it is std::bad_alloc, as everywhere else.
 class ConverterUnavailable : public std::runtime_error {
  public:
@@ -27,7 +28,8 @@ class ConverterUnavailable : public std::runtime_error {
 };
 
 // Opens ICU's converter named name as the conversions open theirs, and closes it again: throws
-// ConverterUnavailable when ICU has no such converter, std::bad_alloc when memory runs out.
+// ConverterUnavailable when ICU has no such converter, std::bad_alloc when memory runs out. On
+// Windows it checks the system's code page 936 instead, which is the only converter there.
 void ProbeConverter(const char* name);
 
 // A text longer than ICU's 32-bit lengths can hold (2^31 - 1 bytes or units) is never cut to

@@ -180,7 +180,7 @@ bool EncodeEach(std::u16string_view units, std::vector<std::string>& bytes) {
   bytes.assign(units.size(), std::string());
   for (std::size_t j = 0; j < units.size(); ++j) {
     if (IsSurrogate(units[j]) || !EncodeStrict(units.substr(j, 1), bytes[j])) {
-      bytes[j] = "?";
+      bytes[j].assign(1, '?');
     }
   }
   return true;

@@ -5,6 +5,7 @@
 // failure means. Then the program registered for ".htm" documents, found with
 // AssocQueryStringW and started with the address. A start counts only when it was made.
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
 #include <shlwapi.h>
 
@@ -15,6 +16,25 @@
 
 namespace quivella {
 namespace {
+
+// Keeps COM initialised on the calling thread while it lives, as the shell's handlers may need
+// it; a thread that has it already keeps what it has.
+class ComScope {
+ public:
+  ComScope()
+      : initialised_(SUCCEEDED(
+            ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+  ~ComScope() {
+    if (initialised_) {
+      ::CoUninitialize();
+    }
+  }
+
+ private:
+  bool initialised_;
+};
 
 // Tells whether address is one the shell may be handed: it begins with a scheme ("http:"; a
 // drive letter such as "C:" is none), and holds no blank, quote or control character, which
@@ -92,6 +112,7 @@ bool OpenWithSchemeHandler(std::string_view address) {
   if (!wide || !IsWebAddress(*wide)) {
     return false;
   }
+  const ComScope com;
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
   // No error window, and done before returning: the answer is whether the start was made.
