@@ -47,7 +47,7 @@ TEST(QuerySearch, FixtureTable) {
       {"no match", "nothing like this", {}},
   };
   RegexObject matcher;
-  ResultListModel list;
+  ResultListRows list;
   for (const Case& c : cases) {
     const std::optional<Text> label = RunQuerySearch(matcher, kFixtureBank, c.query, list);
     ASSERT_TRUE(label.has_value()) << c.name;
@@ -62,7 +62,7 @@ TEST(QuerySearch, FixtureTable) {
 
 TEST(QuerySearch, RowsHoldQuestionAndAnswerWithItsCarriageReturn) {
   RegexObject matcher;
-  ResultListModel list;
+  ResultListRows list;
   ASSERT_TRUE(RunQuerySearch(matcher, kFixtureBank, "Capital", list));
   EXPECT_EQ(RowsOf(list), (std::vector<Row>{{"1", "Capital of France?", "Paris\r"}}));
 }
@@ -90,7 +90,7 @@ TEST(QuerySearch, QueryIsAPatternOfItsOwn) {
       {"two digits beyond the query's groups: \\1 then 0", "(l)\\10", {}},
   };
   RegexObject matcher;
-  ResultListModel list;
+  ResultListRows list;
   for (const Case& c : cases) {
     const std::optional<Text> label = RunQuerySearch(matcher, kFixtureBank, c.query, list);
     ASSERT_TRUE(label.has_value()) << c.name;
@@ -179,7 +179,7 @@ TEST(QuerySearch, LineRuleChainsTakeEveryStartAndTheEarliestEnd) {
 
 TEST(QuerySearch, InvalidPatternsLeaveTheListEmpty) {
   RegexObject matcher;
-  ResultListModel list;
+  ResultListRows list;
   // A query that is not a pattern by itself is invalid, even where the search pattern around it
   // would have made it whole: a leading quantifier, ")(" and a trailing backslash.
   for (const Text query : {"(", "[a", "*", "+", "a)", "a{2,1}", "?", "*abc", "+a", ")(", ")a(",
@@ -193,14 +193,14 @@ TEST(QuerySearch, InvalidPatternsLeaveTheListEmpty) {
 
 TEST(QuerySearch, EmptyBankFindsNothing) {
   RegexObject matcher;
-  ResultListModel list;
+  ResultListRows list;
   EXPECT_EQ(RunQuerySearch(matcher, "", "abc", list), "0" + kRows);
   EXPECT_EQ(RunQuerySearch(matcher, "", "", list), "0" + kRows);
 }
 
 TEST(QuerySearch, CharacterOutsideTheCodePageMatchesNothing) {
   RegexObject matcher;
-  ResultListModel list;
+  ResultListRows list;
   // Were it turned into "?", it would act as a quantifier and list every line.
   const Text emoji = FromUtf16WithPrivateUse(u"\U0001F600");
   EXPECT_EQ(RunQuerySearch(matcher, kFixtureBank, emoji, list), "0" + kRows);
@@ -219,7 +219,7 @@ TEST(QuerySearch, DeliveredBanksWithTheEmptyQuery) {
     const Text bank = ReadBank(c.name);
     ASSERT_FALSE(bank.empty()) << c.name;
     RegexObject matcher;
-    ResultListModel list;
+    ResultListRows list;
     SearchContext byPattern;
     byPattern.literalWithoutPattern = false;
     const std::optional<SearchResult> run = RunQuerySearch(matcher, bank, "", byPattern);
@@ -251,8 +251,8 @@ TEST(QuerySearch, QuestionThatBeginsAListedOneIsSkipped) {
       "Is it A? or?third\r\n"       // "Is it A? or?" is no prefix of it: listed
       "Is it A? or B?fourth\r\n";   // the same question again: skipped
   RegexObject matcher;
-  ResultListModel indexed;
-  ResultListModel literal;
+  ResultListRows indexed;
+  ResultListRows literal;
   for (const Text query : {"", "A", "it", "or"}) {
     const std::optional<Text> a = RunQuerySearch(matcher, bank, query, indexed);
     const std::optional<Text> b = LiteralSearch(matcher, bank, query, literal);
@@ -269,8 +269,8 @@ TEST(QuerySearch, QuestionThatBeginsAListedOneIsSkipped) {
 TEST(QuerySearch, RememberedSearchesShowWhatAFreshSearchShows) {
   RegexObject matcher;
   SearchMemory memory;
-  ResultListModel remembered;
-  ResultListModel fresh;
+  ResultListRows remembered;
+  ResultListRows fresh;
   const SearchContext first{1, &memory};
   for (const Text query : {"", "Capital", "a", "Capital", "", "(", "a"}) {
     const std::optional<Text> a = RunQuerySearch(matcher, kFixtureBank, query, remembered, first);
@@ -325,8 +325,8 @@ TEST(QuerySearch, IndexedDuplicateTestAgreesWithFindRow) {
       queries.push_back(FromUtf16WithPrivateUse(generator.Next(/*withBackReferences=*/true)));
     }
     RegexObject matcher;
-    ResultListModel indexed;
-    ResultListModel literal;
+    ResultListRows indexed;
+    ResultListRows literal;
     for (const Text& query : queries) {
       const std::optional<Text> a = RunQuerySearch(matcher, bank, query, indexed);
       const std::optional<Text> b = LiteralSearch(matcher, bank, query, literal);
@@ -360,9 +360,9 @@ TEST(QuerySearch, RepeatedQuestionsAndInexactBanksAgreeWithFindRow) {
       queries.push_back(FromUtf16WithPrivateUse(literals.Next()));
     }
     RegexObject matcher;
-    ResultListModel indexed;
-    ResultListModel byText;
-    ResultListModel literal;
+    ResultListRows indexed;
+    ResultListRows byText;
+    ResultListRows literal;
     SearchContext withoutIndex;
     withoutIndex.questionIndex = false;
     for (const Text& query : queries) {
