@@ -6,7 +6,7 @@
 #      out/third-party/windows/<name>-<version>/: PCRE2 (16-bit, JIT, static) from Debian's own
 #      source package, GoogleTest from the sources Debian's googletest package installs;
 #   3. builds the Linux probe in a small host tree (out/build/host-probe), which the Windows
-#      probe's output is compared with;
+#      probe's output is compared with, unless QUIVELLA_HOST_PROBE names one;
 #   4. configures, builds and tests the preset "windows" (out/build/windows), the tests under wine;
 #   5. copies the programs into out/windows/.
 # Arguments go to ctest (for example -R unit.regex).
@@ -14,12 +14,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
+# Prints a stage's name with the seconds the script has taken so far.
+stage() { echo "== build-windows.sh, ${SECONDS} s: $*"; }
+
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
 
 # --- 1. Packages --------------------------------------------------------------------------------
+stage "packages"
 scripts/install-deps.sh
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev locales xvfb xauth ccache)
 missing=()
@@ -41,6 +45,7 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 
 # --- 2. Third-party libraries for Windows ------------------------------------------------------
+stage "third-party libraries"
 third_party="$root/out/third-party/windows"
 toolchain="$root/cmake/toolchains/mingw-w64-x86_64.cmake"
 mkdir -p "$third_party"
@@ -134,7 +139,7 @@ if ! pcre2_prefix=$(built_prefix pcre2 "$pcre2_version"); then
   work="$root/out/third-party/work/pcre2"
   pcre2_version=$(fetch_debian_source pcre2 "$pcre2_version" "$work")
   pcre2_prefix="$third_party/pcre2-$pcre2_version"
-  rm -rf "$pcre2_prefix"
+  rm -rf "$third_party"/pcre2-*  # the toolchain file takes every prefix there: one version each
   cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$pcre2_prefix" "${launcher[@]}" \
     -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON -DPCRE2_BUILD_PCRE2_8=OFF \
@@ -152,7 +157,7 @@ if ! gtest_prefix=$(built_prefix googletest "$gtest_version"); then
   echo "Building GoogleTest $gtest_version for Windows"
   gtest_prefix="$third_party/googletest-$gtest_version"
   work="$root/out/third-party/work/googletest"
-  rm -rf "$work" "$gtest_prefix"
+  rm -rf "$work" "$third_party"/googletest-*
   cmake -S /usr/src/googletest -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest_prefix" "${launcher[@]}" \
     -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=OFF -DCMAKE_INSTALL_MESSAGE=NEVER \
@@ -164,10 +169,17 @@ fi
 rm -rf "$root/out/third-party/work"
 
 # --- 3. The Linux probe, which the Windows probe is compared with --------------------------------
-host="$root/out/build/host-probe"
-cmake -S "$root" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
-  -DQUIVELLA_BUILD_TESTS=OFF -DQUIVELLA_BUILD_BENCH=OFF -DQUIVELLA_BUILD_TOOLS=ON >/dev/null
-cmake --build "$host" --target quivella-probe
+# QUIVELLA_HOST_PROBE may name one already built (CI's Linux build has one): then none is built.
+stage "the Linux probe"
+host_probe=${QUIVELLA_HOST_PROBE:-}
+if [ -z "$host_probe" ]; then
+  host="$root/out/build/host-probe"
+  cmake -S "$root" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
+    -DQUIVELLA_BUILD_TESTS=OFF -DQUIVELLA_BUILD_BENCH=OFF -DQUIVELLA_BUILD_TOOLS=ON >/dev/null
+  cmake --build "$host" --target quivella-probe
+  host_probe="$host/tools/probe/quivella-probe"
+fi
+host_probe=$(realpath "$host_probe")
 
 # --- 4. Quivella for Windows, tested under wine ------------------------------------------------
 werror=()
@@ -175,8 +187,10 @@ if [ "${CI:-}" = "true" ]; then
   werror=(-DQUIVELLA_WERROR=ON)
 fi
 cmake --preset windows "${launcher[@]}" "${werror[@]}" \
-  -DQUIVELLA_HOST_PROBE="$host/tools/probe/quivella-probe"
+  -DQUIVELLA_HOST_PROBE="$host_probe"
+stage "the Windows build"
 cmake --build --preset windows
+stage "the Windows tests"
 build="$root/out/build/windows"
 status=0
 ctest --preset windows -j "$(nproc)" "$@" || status=$?
@@ -192,5 +206,6 @@ programs="$root/out/windows"
 rm -rf "$programs"
 mkdir -p "$programs"
 x86_64-w64-mingw32-strip -o "$programs/quivella-probe.exe" "$build/tools/probe/quivella-probe.exe"
+stage "done"
 echo "Windows programs in $programs:"
 ls -l "$programs"
