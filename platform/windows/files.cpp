@@ -190,7 +190,8 @@ bool WriteWholeFile(std::string_view path, std::string_view data) {
   std::wstring temp;
   HANDLE opened = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < kNameAttempts && opened == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = base + RandomPart();
+    temp = base;
+    temp += RandomPart();  // appended: GCC 12 warns (-Wrestrict) on the inlined concatenation
     opened = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (opened == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS &&
