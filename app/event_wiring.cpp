@@ -10,12 +10,12 @@
 
 #include "app/main_window.h"
 #include "app/program.h"
+#include "app/result_list_model.h"
 #include "banks/bank_selection.h"
 #include "banks/bank_state.h"
 #include "banks/extraction.h"
 #include "platform/cp936.h"
 #include "search/query_search.h"
-#include "search/result_list_model.h"
 
 namespace quivella {
 namespace {

@@ -14,8 +14,8 @@
 #include <limits>
 
 #include "app/hyperlink.h"
+#include "app/result_list_model.h"
 #include "app/result_list_view.h"
-#include "search/result_list_model.h"
 
 namespace quivella {
 namespace {

@@ -8,7 +8,7 @@
 #include <QToolTip>
 
 #include "app/palette.h"
-#include "search/result_list_model.h"
+#include "app/result_list_model.h"
 
 namespace quivella {
 namespace {

@@ -165,7 +165,7 @@ void BM_QuerySearchForTheKey(benchmark::State& state) {
   const Bank& bank = GetBank();
   const quivella::Text query = quivella::FromUtf16Composed(kKey);
   quivella::RegexObject matcher;
-  quivella::ResultListModel list;
+  quivella::ResultListRows list;
   const quivella::SearchContext context{1, nullptr};  // as the window: a bank version, no memory
   quivella::RunQuerySearch(matcher, bank.text, query, list, context);
   for (auto _ : state) {

@@ -1,5 +1,6 @@
-// The whole keystroke path without a view: pattern, match, duplicate test and the rows, shown in a
-// model, over the delivered banks and over synthetic banks 10, 100 and 1000 times kjxs.txt.
+// The whole keystroke path without a view: pattern, match, duplicate test and the rows, shown in
+// the result list, over the delivered banks and over synthetic banks 10, 100 and 1000 times
+// kjxs.txt.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -56,7 +57,7 @@ void BM_Keystroke(benchmark::State& state) {
   const Text& bank = Bank(which);
   const Text typed = FromUtf16WithPrivateUse(query.text);
   RegexObject matcher;
-  ResultListModel list;
+  ResultListRows list;
   // As the window searches: the bank has a version, so it is not compared at every keystroke;
   // nothing is remembered, so every keystroke searches.
   const SearchContext context{1, nullptr};
@@ -84,7 +85,7 @@ BENCHMARK(BM_Keystroke)->Apply(Banks)->Unit(benchmark::kMillisecond)->MinTime(0.
 void BM_FirstKeystrokeAfterSelection(benchmark::State& state) {
   const Text& bank = Bank(static_cast<int>(state.range(0)));
   const Text typed = FromUtf16WithPrivateUse(u"中国");
-  ResultListModel list;
+  ResultListRows list;
   for (auto _ : state) {
     RegexObject matcher;
     benchmark::DoNotOptimize(RunQuerySearch(matcher, bank, typed, list));

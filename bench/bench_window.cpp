@@ -21,11 +21,11 @@
 #include "app/event_wiring.h"
 #include "app/main_window.h"
 #include "app/program.h"
+#include "app/result_list_model.h"
 #include "banks/bank_selection.h"
 #include "banks/bank_state.h"
 #include "bench/bench_banks.h"
 #include "search/query_search.h"
-#include "search/result_list_model.h"
 
 namespace quivella {
 namespace {

@@ -1,11 +1,14 @@
 # Fails when a source of a layer (or of a tool) includes the headers of a C library that another
-# layer wraps: PCRE2 belongs to regex/, ICU, libcurl and GLib to platform/. Their headers sit in the
+# layer wraps: PCRE2 belongs to regex/; ICU, libcurl, GLib and the Windows headers to platform/. Their headers sit in the
 # system's include directory, which every target sees, so the layers' own include roots cannot
 # keep them out as they keep out each other's headers; this check does.
 # Run as: cmake -DSOURCE_DIR=<source tree> -P CheckThirdPartyIncludes.cmake
 
 # Each rule: the start of the header's path, and the one folder that may include it.
 set(_rules "pcre2.h=regex" "unicode/=platform" "curl/=platform" "gio/=platform" "glib.h=platform")
+# The system's own headers of Windows belong to platform/ alike.
+list(APPEND _rules "windows.h=platform" "winhttp.h=platform" "shlwapi.h=platform"
+  "shellapi.h=platform" "bcrypt.h=platform" "winnls.h=platform")
 
 file(GLOB_RECURSE _sources RELATIVE "${SOURCE_DIR}"
   "${SOURCE_DIR}/app/*.h" "${SOURCE_DIR}/app/*.cpp"

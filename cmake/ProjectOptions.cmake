@@ -8,6 +8,9 @@ target_compile_options(quivella_warnings INTERFACE
   -Wnon-virtual-dtor -Woverloaded-virtual
   -Wold-style-cast -Wcast-align
   -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough
+  # GCC 12 at -O2 and above warns on std::string's own inlined copies when a string is joined to
+  # a literal ("x" + s): a false alarm of that release (fixed in 13), which no code of ours causes.
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>
   $<$<BOOL:${QUIVELLA_WERROR}>:-Werror>)
 
 add_library(quivella_sanitizers INTERFACE)

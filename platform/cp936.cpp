@@ -1,12 +1,7 @@
-// ICU-backed code page 936 conversions. Each thread keeps one opened converter; a conversion
-// resets it first, so no state leaks from one call to the next.
+// The code page 936 conversions, built on the system's own conversion (platform/cp936_system.h):
+// where a text ends, what stands for what cannot be converted, and a table read off the system's
+// conversion once that decodes long texts of well-formed characters quickly.
 #include "platform/cp936.h"
-
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_cb.h>
-#include <unicode/ucnv_err.h>
-#include <unicode/unorm2.h>
-#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <array>
@@ -23,6 +18,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/cp936_system.h"
 #include "platform/memory.h"
 
 namespace quivella {
@@ -30,128 +26,45 @@ namespace {
 
 constexpr char16_t kReplacementChar = 0xFFFD;
 
-struct ConverterCloser {
-  void operator()(UConverter* c) const { ucnv_close(c); }
-};
-using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
+// The largest length the systems' 32-bit conversions take; a text that runs on past it converts
+// to nothing.
+constexpr std::size_t kMaxConversionLength = INT32_MAX;
 
-// Writes U+FFFD for every illegal, irregular or unassigned byte sequence.
-void ToUnicodeReplacement(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
-                          UConverterCallbackReason reason, UErrorCode* err) {
-  if (reason > UCNV_IRREGULAR) {
-    return;  // reset, close or clone: nothing to write
-  }
-  *err = U_ZERO_ERROR;
-  ucnv_cbToUWriteUChars(args, reinterpret_cast<const UChar*>(&kReplacementChar), 1, 0, err);
-}
-
-// Writes the given substitute bytes for a character that has no code page 936 form.
-void FromUnicodeSubstitute(const void* context, UConverterFromUnicodeArgs* args, const UChar*,
-                           int32_t, UChar32, UConverterCallbackReason reason, UErrorCode* err) {
-  if (reason > UCNV_IRREGULAR) {
-    return;
-  }
-  const auto* substitute = static_cast<const std::string_view*>(context);
-  if (substitute->size() > 8) {
-    *err = U_ILLEGAL_ARGUMENT_ERROR;  // a substitute is a character or two, never more
-    return;
-  }
-  *err = U_ZERO_ERROR;
-  ucnv_cbFromUWriteBytes(args, substitute->data(), static_cast<int32_t>(substitute->size()), 0,
-                         err);
-}
-
-// Opens the converter named name with U+FFFD for bytes it cannot read. Running out of memory is
-// a failed allocation; any other failure means ICU has no such converter.
-ConverterPtr OpenConverter(const char* name) {
-  UErrorCode err = U_ZERO_ERROR;
-  ConverterPtr conv(ucnv_open(name, &err));
-  if (err == U_MEMORY_ALLOCATION_ERROR) {
-    throw std::bad_alloc();
-  }
-  if (U_FAILURE(err) || !conv) {
-    throw ConverterUnavailable(std::string("ICU cannot open the converter \"") + name +
-                               "\": " + u_errorName(err));
-  }
-  ucnv_setToUCallBack(conv.get(), ToUnicodeReplacement, nullptr, nullptr, nullptr, &err);
-  if (err == U_MEMORY_ALLOCATION_ERROR) {
-    throw std::bad_alloc();
-  }
-  return conv;
-}
-
-UConverter* ThreadConverter() {
-  thread_local ConverterPtr conv = OpenConverter(kCodePageConverterName);
-  ucnv_reset(conv.get());
-  return conv.get();
-}
-
-// ICU's largest length; a text that runs on past it converts to nothing.
-constexpr std::size_t kMaxIcuLength = INT32_MAX;
-
-// Gives size as one of ICU's 32-bit lengths, or nothing when it does not fit in one.
-std::optional<int32_t> IcuLength(std::size_t size) {
-  if (size > kMaxIcuLength) {
+// Gives size as one of the conversions' 32-bit lengths, or nothing when it does not fit in one.
+std::optional<int32_t> ConversionLength(std::size_t size) {
+  if (size > kMaxConversionLength) {
     return std::nullopt;
   }
   return static_cast<int32_t>(size);
 }
 
-// Cuts a text at its first NUL. The search stops one past ICU's largest length: a text with no
+// Cuts a text at its first NUL. The search stops one past the largest length: a text with no
 // NUL that early is too long to convert either way.
 std::string_view UpToNul(std::string_view text) {
-  const auto nul = text.substr(0, kMaxIcuLength + 1).find('\0');
+  const auto nul = text.substr(0, kMaxConversionLength + 1).find('\0');
   return nul == std::string_view::npos ? text : text.substr(0, nul);
 }
 
 std::u16string_view UpToNul(std::u16string_view units) {
-  const auto nul = units.substr(0, kMaxIcuLength + 1).find(u'\0');
+  const auto nul = units.substr(0, kMaxConversionLength + 1).find(u'\0');
   return nul == std::u16string_view::npos ? units : units.substr(0, nul);
 }
 
 // Converts bytes (no NUL among them) to UTF-16 units.
 std::u16string Decode(std::string_view text) {
-  std::u16string out;
-  // Code page 936 never yields more units than bytes, so the length fits the output too.
-  const std::optional<int32_t> length = IcuLength(text.size());
-  if (text.empty() || !length) {
-    return out;
+  if (text.empty() || !ConversionLength(text.size())) {
+    return {};
   }
-  out.resize(text.size());
-  UConverter* conv = ThreadConverter();
-  UErrorCode err = U_ZERO_ERROR;
-  const int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()), *length,
-                                  text.data(), *length, &err);
-  if (err == U_STRING_NOT_TERMINATED_WARNING) {
-    err = U_ZERO_ERROR;
-  }
-  out.resize(U_SUCCESS(err) ? static_cast<std::size_t>(n) : 0);
-  return out;
+  return cp936_system::Decode(text);
 }
 
 // Appends UTF-16 units (no NUL among them) converted to code page 936 to out, writing
 // substitute for each character that has no code page 936 form.
 void EncodeAppend(std::u16string_view units, const std::string_view& substitute, Text& out) {
-  const std::optional<int32_t> length = IcuLength(units.size());
-  if (units.empty() || !length) {
+  if (units.empty() || !ConversionLength(units.size())) {
     return;
   }
-  UConverter* conv = ThreadConverter();
-  UErrorCode err = U_ZERO_ERROR;
-  ucnv_setFromUCallBack(conv, FromUnicodeSubstitute, &substitute, nullptr, nullptr, &err);
-  // A unit gives at most two bytes; a lone surrogate or an unmappable unit at most the substitute.
-  // Past ICU's largest length the room is cut to it: a result that does not fit fails whole.
-  const int32_t room = IcuLength(units.size() * std::max<std::size_t>(2, substitute.size()))
-                           .value_or(INT32_MAX);
-  const std::size_t start = out.size();
-  out.resize(start + static_cast<std::size_t>(room));
-  err = U_ZERO_ERROR;
-  const int32_t n = ucnv_fromUChars(conv, out.data() + start, room,
-                                    reinterpret_cast<const UChar*>(units.data()), *length, &err);
-  if (err == U_STRING_NOT_TERMINATED_WARNING) {
-    err = U_ZERO_ERROR;
-  }
-  out.resize(start + (U_SUCCESS(err) ? static_cast<std::size_t>(n) : 0));
+  cp936_system::EncodeAppend(units, substitute, out);
 }
 
 Text Encode(std::u16string_view units, const std::string_view& substitute) {
@@ -160,34 +73,13 @@ Text Encode(std::u16string_view units, const std::string_view& substitute) {
   return out;
 }
 
-// Composes each base character with following non-spacing marks (NFC).
+// Composes each base character with following non-spacing marks (NFC). A text too long for the
+// 32-bit lengths is left as it is, and its encoding then fails.
 std::u16string Compose(std::u16string_view units) {
-  UErrorCode err = U_ZERO_ERROR;
-  const UNormalizer2* nfc = unorm2_getNFCInstance(&err);
-  const std::optional<int32_t> length = IcuLength(units.size());
-  if (U_FAILURE(err) || !length) {
-    return std::u16string(units);  // too long for ICU: left as it is, and the encoding fails
-  }
-  const auto* src = reinterpret_cast<const UChar*>(units.data());
-  const int32_t len = *length;
-  if (unorm2_quickCheck(nfc, src, len, &err) == UNORM_YES && U_SUCCESS(err)) {
+  if (!ConversionLength(units.size())) {
     return std::u16string(units);
   }
-  err = U_ZERO_ERROR;
-  // Composition mostly shortens; the few characters that decompose under NFC grow, and the
-  // buffer is then enlarged to the size asked for.
-  std::u16string out(units.size(), u'\0');
-  int32_t n = unorm2_normalize(nfc, src, len, reinterpret_cast<UChar*>(out.data()), len, &err);
-  if (err == U_BUFFER_OVERFLOW_ERROR) {
-    err = U_ZERO_ERROR;
-    out.resize(static_cast<std::size_t>(n));
-    n = unorm2_normalize(nfc, src, len, reinterpret_cast<UChar*>(out.data()), n, &err);
-  }
-  if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) {
-    return std::u16string(units);
-  }
-  out.resize(static_cast<std::size_t>(n));
-  return out;
+  return cp936_system::Compose(units);
 }
 
 constexpr std::string_view kQuestionMark = "?";
@@ -264,65 +156,26 @@ class DecodeTable {
 
   // Fills the entries of candidates, each width bytes long, laid end to end in bytes.
   void Read(const std::string& bytes, std::size_t width) {
-    const std::size_t count = bytes.size() / width;
-    // Decode: a candidate is well-formed when exactly one unit, not U+FFFD, came from its start.
-    std::u16string units(bytes.size(), u'\0');
-    std::vector<int32_t> offsets(bytes.size(), -1);
-    UConverter* conv = ThreadConverter();
-    UErrorCode err = U_ZERO_ERROR;
-    auto* out = reinterpret_cast<UChar*>(units.data());
-    const char* in = bytes.data();
-    ucnv_toUnicode(conv, &out, out + units.size(), &in, in + bytes.size(), offsets.data(), true,
-                   &err);
-    if (U_FAILURE(err)) {
+    // Decode each candidate: it is well-formed when it stands for exactly one unit, not U+FFFD.
+    std::u16string unitOf;
+    if (!cp936_system::DecodeEach(bytes, width, unitOf)) {
       return;  // every entry stays unknown: the converter decodes everything
-    }
-    std::vector<std::uint8_t> produced(count, 0);
-    std::vector<char16_t> unitOf(count, 0);
-    const auto written = static_cast<std::size_t>(out - reinterpret_cast<UChar*>(units.data()));
-    for (std::size_t k = 0; k < written; ++k) {
-      const auto offset = static_cast<std::size_t>(offsets[k]);
-      if (offsets[k] < 0 || offset >= bytes.size()) {
-        continue;
-      }
-      const std::size_t candidate = offset / width;
-      // A unit from a candidate's second byte means the converter split it: never well-formed.
-      produced[candidate] = offset % width == 0 && produced[candidate] == 0 ? 1 : 2;
-      unitOf[candidate] = units[k];
     }
     std::u16string wellFormed;
     std::vector<std::size_t> candidates;
-    for (std::size_t c = 0; c < count; ++c) {
-      if (produced[c] == 1 && unitOf[c] != kReplacementChar) {
+    for (std::size_t c = 0; c < unitOf.size(); ++c) {
+      if (unitOf[c] != kReplacementChar) {
         wellFormed.push_back(unitOf[c]);
         candidates.push_back(c);
       }
     }
-    // Encode the well-formed units back in one call: a unit round-trips when the bytes that
-    // came from it are exactly its candidate's.
-    std::string back(wellFormed.size() * 2 + 16, '\0');
-    std::vector<int32_t> from(back.size(), -1);
-    err = U_ZERO_ERROR;
-    ucnv_setFromUCallBack(conv, FromUnicodeSubstitute, &kQuestionMark, nullptr, nullptr, &err);
-    char* target = back.data();
-    const auto* source = reinterpret_cast<const UChar*>(wellFormed.data());
-    ucnv_fromUnicode(conv, &target, target + back.size(), &source, source + wellFormed.size(),
-                     from.data(), true, &err);
-    const std::size_t encoded = U_SUCCESS(err) ? static_cast<std::size_t>(target - back.data()) : 0;
-    std::vector<std::uint8_t> length(wellFormed.size(), 0);
-    std::vector<bool> same(wellFormed.size(), true);
-    for (std::size_t k = 0; k < encoded; ++k) {
-      const auto j = static_cast<std::size_t>(from[k]);
-      if (from[k] < 0 || j >= wellFormed.size()) {
-        continue;
-      }
-      const std::size_t at = candidates[j] * width + length[j];
-      same[j] = same[j] && length[j] < width && back[k] == bytes[at];
-      ++length[j];
-    }
+    // Encode the well-formed units back: a unit round-trips when the bytes that came from it are
+    // exactly its candidate's.
+    std::vector<std::string> back;
+    const bool encoded = cp936_system::EncodeEach(wellFormed, back);
     for (std::size_t j = 0; j < wellFormed.size(); ++j) {
       const std::string_view candidate(bytes.data() + candidates[j] * width, width);
-      const bool roundTrips = encoded > 0 && same[j] && length[j] == width;
+      const bool roundTrips = encoded && back[j] == candidate;
       EntryOf(candidate) = {wellFormed[j], roundTrips ? kRoundTrip : kOneWay};
     }
   }
@@ -425,8 +278,6 @@ bool DecodeThroughTable(std::string_view text, std::u16string& out, bool& roundT
 
 }  // namespace
 
-void ProbeConverter(const char* name) { OpenConverter(name); }
-
 std::u16string ToUtf16Terminated(std::string_view text) {
   std::u16string units = Decode(UpToNul(text));
   if (!text.empty() && text.front() != '\0') {
@@ -436,7 +287,7 @@ std::u16string ToUtf16Terminated(std::string_view text) {
 }
 
 Text FromUtf16Composed(std::u16string_view units) {
-  if (units.empty() || !IcuLength(units.size())) {
+  if (units.empty() || !ConversionLength(units.size())) {
     return {};
   }
   // Composition comes first; a NUL unit becomes a NUL byte and ends the text there.
@@ -448,7 +299,7 @@ Text FromUtf16Composed(std::u16string_view units) {
 DecodedText ToUtf16TerminatedChecked(std::string_view text) {
   DecodedText decoded;
   const std::string_view bytes = UpToNul(text);
-  if (bytes.empty() || !IcuLength(bytes.size())) {
+  if (bytes.empty() || !ConversionLength(bytes.size())) {
     decoded.roundTrips = bytes.empty();  // nothing converts back to nothing
     decoded.units = ToUtf16Terminated(text);
     return decoded;

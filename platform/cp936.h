@@ -1,7 +1,8 @@
 // Conversions between code page 936 text and UTF-16, and a code-page-aware byte search.
 //
-// All conversions go through ICU's "windows-936" converter (or a table read off it once) with
-// explicit substitution: bytes that are not valid code page 936 become U+FFFD, and a UTF-16
+// All conversions go through the system's code page 936 conversion (ICU's "windows-936" converter
+// on Linux, the system's code page 936 on Windows), or a table read off it once, with explicit
+// substitution: bytes that are not valid code page 936 become U+FFFD, and a UTF-16
 // character with no code page 936 form becomes "?" (or, for typed query text, a private-use
 // character).
 #pragma once
@@ -18,7 +19,8 @@ namespace quivella {
 // The ICU converter every conversion here uses, opened once per thread.
 inline constexpr const char* kCodePageConverterName = "windows-936";
 
-// Thrown by a conversion when ICU has no code page 936 converter (a broken ICU installation).
+// Thrown by a conversion when ICU has no code page 936 converter (a broken ICU installation), or
+// on Windows when the system has no code page 936.
 // Memory running out while opening it is std::bad_alloc, as everywhere else.
 class ConverterUnavailable : public std::runtime_error {
  public:
@@ -26,7 +28,8 @@ class ConverterUnavailable : public std::runtime_error {
 };
 
 // Opens ICU's converter named name as the conversions open theirs, and closes it again: throws
-// ConverterUnavailable when ICU has no such converter, std::bad_alloc when memory runs out.
+// ConverterUnavailable when ICU has no such converter, std::bad_alloc when memory runs out. On
+// Windows it checks the system's code page 936 instead, which is the only converter there.
 void ProbeConverter(const char* name);
 
 // A text longer than ICU's 32-bit lengths can hold (2^31 - 1 bytes or units) is never cut to

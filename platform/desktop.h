@@ -1,10 +1,12 @@
 // Opening a web address with the programs the desktop has registered for it.
 //
-// GIO finds the programs by the desktop's own rules (defaults and added associations in the
-// mimeapps.list files, the desktop entries of the XDG data directories, desktop ids in
-// subfolders) and starts them from their desktop entries. A start counts only when it was made:
-// a desktop with no program registered fails, where handing the address to an opener program
-// would count as done before that program found out.
+// On Linux GIO finds the programs by the desktop's own rules (defaults and added associations in
+// the mimeapps.list files, the desktop entries of the XDG data directories, desktop ids in
+// subfolders) and starts them from their desktop entries. On Windows the shell starts the
+// program registered for the address's scheme, and the program registered for a type's file
+// extension (".htm" for text/html) is found in the registry's associations. A start counts only
+// when it was made: a desktop with no program registered fails, where handing the address to an
+// opener program would count as done before that program found out.
 #pragma once
 
 #include <string_view>

@@ -3,6 +3,13 @@
 // The bank files live in a temporary directory that other users may share (/tmp), so both
 // operations guard against names planted there: a write never goes through a symbolic link or
 // into another user's file, and a read never follows a link or takes another user's file.
+//
+// A path is a narrow string (platform/paths.h): the file system's bytes on Linux, UTF-8 on
+// Windows, where '\' separates as '/' does and paths past 260 characters work. On Windows a
+// link is any reparse point (a symbolic link or a junction). The temporary directory of Windows
+// belongs to the user alone, so there no file of another user is looked for; instead a file
+// another process holds open for writing or with no sharing (a sharing violation) cannot be
+// read.
 #pragma once
 
 #include <chrono>
@@ -16,7 +23,8 @@ namespace quivella {
 
 // Writes data as the whole content of the file at path and returns true on success.
 //
-// The bytes go into a new file in the same directory (mode 0644), which then replaces the name
+// The bytes go into a new file in the same directory (mode 0644 on Linux; on Windows opened with
+// no sharing), which then replaces the name
 // in one rename. So a reader sees the earlier file or the new one, never a partial one; a name
 // planted as a symbolic link is replaced, not written through; and a write that fails at any
 // point leaves the earlier file as it was and removes the new one. An empty path, a path that
@@ -55,10 +63,11 @@ std::size_t RemoveLeftoverNewFiles(std::string_view path, std::string_view conte
 // Returns text cut before the first NUL byte or the first 0x1A that begins a character.
 Text CutAtTextEnd(std::string_view bytes);
 
-// Writes the system's temporary directory, with its trailing '/', and a NUL into buffer when
-// both fit in size bytes, and leaves buffer as it was otherwise. The directory is the first
-// non-empty one of TMPDIR, TMP, TEMP and TEMPDIR, else /tmp. Returns the path's length, or 0
-// when it did not fit.
+// Writes the system's temporary directory, with its trailing separator, and a NUL into buffer
+// when both fit in size bytes, and leaves buffer as it was otherwise. On Linux the directory is
+// the first non-empty one of TMPDIR, TMP, TEMP and TEMPDIR, else /tmp; on Windows the one
+// GetTempPathW names, in its narrow form. Returns the path's length in bytes, or 0 when it did
+// not fit.
 std::size_t QueryTempPath(char* buffer, std::size_t size);
 
 }  // namespace quivella

@@ -22,13 +22,14 @@ struct HttpLimits {
 // Fetches url with one GET over HTTP/1.0 and returns the body.
 //
 // The request sends the User-Agent "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)",
-// "Accept: */*" and headers that forbid any cache to answer it; redirects are followed; it goes
-// through the proxy the environment names (http_proxy) unless no_proxy names the host, as any
-// program over libcurl does. The status is not looked at: an error page's body comes back like
+// "Accept: */*" and headers that forbid any cache to answer it; redirects are followed. It goes
+// through the proxy the system names and adds none of its own: on Linux the one the environment
+// names (http_proxy) unless no_proxy names the host, as any program over libcurl does; on
+// Windows the one the user's system settings name (WinHTTP's automatic proxy). The status is not looked at: an error page's body comes back like
 // any other. When reading breaks off (an error, a time bound, or a body longer than
 // limits.maxBody) the bytes received until then come back, cut to maxBody. Returns nothing when
 // no byte of a body arrived from a request that failed, and makes no request at all when a time
-// bound is not positive or libcurl refuses any of the request's settings.
+// bound is not positive or the HTTP client refuses any of the request's settings.
 std::optional<Bytes> HttpGet(std::string_view url, const HttpLimits& limits = {});
 
 }  // namespace quivella

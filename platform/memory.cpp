@@ -1,7 +1,6 @@
-// Huge pages for large buffers, through madvise, and memory aligned to them.
+// Memory aligned to huge pages for large buffers; each system says in platform/<system>/memory.cpp
+// how it prefers huge pages.
 #include "platform/memory.h"
-
-#include <sys/mman.h>
 
 #include <cstdint>
 #include <new>
@@ -17,21 +16,6 @@ std::size_t HugePagesFor(std::size_t bytes) {
 }
 
 }  // namespace
-
-void PreferHugePages(void* data, std::size_t bytes) {
-#ifdef MADV_HUGEPAGE
-  const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
-  if (last > first) {
-    // Advice only: where it is refused the pages are ordinary ones.
-    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-  }
-#else
-  (void)data;
-  (void)bytes;
-#endif
-}
 
 void* AllocateLarge(std::size_t bytes) {
   if (bytes < kLargeAllocation) {

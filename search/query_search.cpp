@@ -221,7 +221,7 @@ std::optional<SearchResult> RunQuerySearch(RegexObject& matcher, const Text& ban
 }
 
 std::optional<Text> RunQuerySearch(RegexObject& matcher, const Text& bankText,
-                                   const Text& queryText, ResultListModel& list,
+                                   const Text& queryText, ResultListRows& list,
                                    const SearchContext& context) {
   std::optional<SearchResult> result = RunQuerySearch(matcher, bankText, queryText, context);
   if (!result) {

@@ -7,7 +7,7 @@
 
 #include "platform/text.h"
 #include "search/regex_object.h"
-#include "search/result_list_model.h"
+#include "search/result_list_rows.h"
 #include "search/search_memory.h"
 #include "search/search_pattern.h"
 
@@ -41,7 +41,7 @@ std::optional<SearchResult> RunQuerySearch(RegexObject& matcher, const Text& ban
 // Runs the search above and shows its rows in list, which is left empty when the query is
 // invalid; returns the count label's new text, or nullopt when the label keeps its text.
 std::optional<Text> RunQuerySearch(RegexObject& matcher, const Text& bankText,
-                                   const Text& queryText, ResultListModel& list,
+                                   const Text& queryText, ResultListRows& list,
                                    const SearchContext& context = {});
 
 }  // namespace quivella

@@ -9,11 +9,11 @@
 #include <string_view>
 
 #include "app/event_wiring.h"
+#include "app/result_list_model.h"
 #include "banks/bank_state.h"
 #include "gui_fixture.h"
 #include "regex/regex_parser.h"
 #include "search/query_search.h"
-#include "search/result_list_model.h"
 
 namespace quivella::test {
 

@@ -10,10 +10,10 @@
 #include <limits>
 
 #include "app/hyperlink.h"
+#include "app/result_list_model.h"
 #include "app/result_list_view.h"
 #include "gui_fixture.h"
 #include "search/query_search.h"
-#include "search/result_list_model.h"
 
 namespace quivella::test {
 namespace {

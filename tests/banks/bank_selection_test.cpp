@@ -1,14 +1,12 @@
 // Selecting the bank in use by the clock's hour, loading it whole (or its built-in copy when the
 // file cannot be read), and when the next selection is due.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +16,7 @@
 #include "platform/files.h"
 #include "search/query_search.h"
 #include "tests/banks/local_clock_test.h"
+#include "tests/banks/unreadable_files.h"
 #include "tests/support/scratch.h"
 
 namespace quivella {
@@ -103,54 +102,38 @@ TEST_F(Selection, WithoutAUsableTimeTheSystemClockPicksTheBank) {
 
 // When the chosen file cannot be read, the bank is its built-in copy, and the search lists it.
 TEST_F(Selection, UnreadableBankFileFallsBackToTheBuiltInCopy) {
-  struct Case {
-    const char* name;
-    std::function<void(const std::string& path)> plant;
-    bool skip;
-  };
-  const bool root = ::geteuid() == 0;
-  const Case cases[] = {
-      {"missing", [](const std::string& path) { fs::remove(path); }, false},
-      {"symbolic link", [this](const std::string& path) {
-         fs::remove(path);
-         fs::create_symlink(dir / "sjqy.txt", path);
-       }, false},
+  std::vector<testing::PlantedFile> cases = {
+      {"missing", [](const std::string& path) { fs::remove(path); }, nullptr},
       {"directory", [](const std::string& path) {
          fs::remove(path);
          fs::create_directory(path);
-       }, false},
-      {"FIFO", [](const std::string& path) {
-         fs::remove(path);
-         ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
-       }, false},
-      // Only root can give a file away; permission bits do not stop root from reading.
-      {"another user's file", [](const std::string& path) {
-         ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
-       }, !root},
-      {"unreadable", [](const std::string& path) { fs::permissions(path, fs::perms::none); },
-       root},
-      // A sparse file: its length passes the cap without using the disk.
+       }, nullptr},
+      // Sparse where the file system can: its length passes the cap without using the disk.
       {"over the size cap", [](const std::string& path) {
-         ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kMaxReadBytes + 1)), 0);
-       }, false},
+         fs::resize_file(testing::PathOf(path), kMaxReadBytes + 1);
+       }, nullptr},
       // Files that hold no bank: damage, not a user's edit.
-      {"truncated to nothing", [](const std::string& path) { PutFile(path, ""); }, false},
+      {"truncated to nothing", [](const std::string& path) { PutFile(path, ""); }, nullptr},
       {"NUL bytes under the cap (sparse)", [](const std::string& path) {
          PutFile(path, "");
-         ASSERT_EQ(::truncate(path.c_str(), off_t{1} << 20), 0);
-       }, false},
+         fs::resize_file(testing::PathOf(path), std::uintmax_t{1} << 20);
+       }, nullptr},
       {"a NUL byte after the bank's lines", [this](const std::string& path) {
          PutFile(path, kjxs + std::string(1, '\0'));
-       }, false},
+       }, nullptr},
       {"text that ends before its first byte", [](const std::string& path) {
          PutFile(path, "\x1A" "question?answer\r\n");
-       }, false},
+       }, nullptr},
   };
+  // Links, special files, other owners: each system's own ways.
+  for (testing::PlantedFile& planted : testing::SystemUnreadableFiles(dir / "sjqy.txt")) {
+    cases.push_back(std::move(planted));
+  }
   SetClock(testing::kAt130000000);
   RegexObject matcher;
-  for (const Case& c : cases) {
-    if (c.skip) {
-      std::printf("skipped: %s (%s)\n", c.name, root ? "as root" : "not root");
+  for (const testing::PlantedFile& c : cases) {
+    if (c.skipped != nullptr) {
+      std::printf("skipped: %s (%s)\n", c.name, c.skipped);
       continue;
     }
     const std::string path = dir / "kjxs.txt";
@@ -161,7 +144,7 @@ TEST_F(Selection, UnreadableBankFileFallsBackToTheBuiltInCopy) {
     EXPECT_EQ(BankPath, path) << c.name;
     EXPECT_TRUE(SameBytes(BankText, kKjxsBank)) << c.name;
     EXPECT_EQ(LastSelection.bankSource, BankSource::Embedded) << c.name;
-    ResultListModel list;
+    ResultListRows list;
     EXPECT_EQ(RunQuerySearch(matcher, BankText, "", list), "325 \xCC\xF5") << c.name;
     std::error_code ignored;
     fs::permissions(path, fs::perms::owner_all, ignored);

@@ -151,6 +151,8 @@ TEST_F(ServedClock, SendsOneHttp10GetWithFixedHeaders) {
 // The request goes the way libcurl goes by default: through the proxy http_proxy names, unless
 // no_proxy names the host; the upper-case HTTP_PROXY is not read. The proxy is a server on
 // 127.0.0.1 that answers a request for the full address with a time page of its own.
+// Windows takes the proxy from the system's settings, never from these variables.
+#if !defined(_WIN32)
 TEST(NetworkClock, GoesThroughTheProxyTheEnvironmentNames) {
   struct Case {
     const char* name;
@@ -188,6 +190,7 @@ TEST(NetworkClock, GoesThroughTheProxyTheEnvironmentNames) {
     }
   }
 }
+#endif
 
 TEST_F(ServedClock, ReadsThePageElseTheSystemClock) {
   struct Case {

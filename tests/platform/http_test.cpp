@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "tests/support/http_test_server.h"
@@ -38,6 +39,21 @@ TEST(HttpGet, MakesNoRequestWithoutATimeBound) {
       EXPECT_EQ(*body, "body") << c.name;
     }
   }
+}
+
+TEST(HttpGet, TheTotalBoundEndsABodyThatTricklesIn) {
+  // Every byte arrives well within any single wait, the whole body never within the bound: the
+  // request ends at the bound with what arrived. (WinHTTP bounds single waits only.)
+  HttpTestServer server;
+  server.Trickle("/slow/", "HTTP/1.0 200 OK\r\n\r\n", std::string(100, 'x'), 100ms);
+  const auto start = std::chrono::steady_clock::now();
+  const std::optional<Bytes> body = HttpGet(server.Url("/slow/"), HttpLimits{1s, 1500ms});
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(elapsed, 3s);
+  ASSERT_TRUE(body.has_value());
+  EXPECT_GT(body->size(), 0u);
+  EXPECT_LT(body->size(), 100u);
+  EXPECT_EQ(*body, std::string(body->size(), 'x'));
 }
 
 }  // namespace

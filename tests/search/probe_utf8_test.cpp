@@ -1,8 +1,10 @@
-// The probe's UTF-8 writer against Qt's conversion, which it stands in for.
+// The probe's UTF-8 conversions against Qt's, which they stand in for: the writer of every row
+// and the reading of a query given as UTF-8.
 #include <gtest/gtest.h>
 
 #include <QString>
 #include <string>
+#include <vector>
 
 #include "tools/probe/utf8_text.h"
 
@@ -24,6 +26,38 @@ TEST(ProbeUtf8, WritesWhatQtWrites) {
         QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()))
             .toUtf8();
     ASSERT_EQ(ours, qt.toStdString()) << units.size();
+  }
+}
+
+// Every sequence of one and two bytes, every three-byte sequence with a lead of E0 to EF (the
+// overlong and surrogate forms among them), the edges of the four-byte forms, noncharacters, byte
+// order marks, and cut or broken sequences before, between and after ASCII.
+TEST(ProbeUtf8, ReadsWhatQtReads) {
+  std::vector<std::string> cases;
+  for (int a = 0; a < 256; ++a) {
+    cases.emplace_back(1, static_cast<char>(a));
+    for (int b = 0; b < 256; ++b) {
+      cases.push_back({static_cast<char>(a), static_cast<char>(b)});
+    }
+  }
+  for (int a = 0xE0; a <= 0xEF; ++a) {
+    for (int b = 0x70; b < 0x100; b += 3) {
+      for (int c : {0x41, 0x80, 0xBF, 0xC0}) {
+        cases.push_back({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c), 'z'});
+      }
+    }
+  }
+  for (const char* bytes :
+       {"\xF0\x8F\xBF\xBF", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80",
+        "\xF5\x80\x80\x80", "\xF0\x9F\x98", "a\xF0\x9F\x98\x80" "b", "\xEF\xBB\xBF" "x",
+        "a\xEF\xBB\xBF", "\xEF\xBB\xBF\xEF\xBB\xBF", "\xE4\xB8" "a\xE4", "\xE7\x9A\x87\xE5\xB8\x9D",
+        "\xC0\xAF\xE0\x80\xAF",
+        "\xEF\xBF\xBF\xEF\xBF\xBE\xEF\xB7\x90\xF4\x8F\xBF\xBE", ""}) {
+    cases.emplace_back(bytes);
+  }
+  for (const std::string& bytes : cases) {
+    const QString qt = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    ASSERT_EQ(probe::DecodeUtf8(bytes), qt.toStdU16String()) << testing::PrintToString(bytes);
   }
 }
 

@@ -49,7 +49,7 @@ TEST(QuerySearch, FixtureTable) {
       {"no match", "nothing like this", {}},
   };
   RegexObject matcher;
-  ResultListModel list;
+  ResultListRows list;
   for (const Case& c : cases) {
     const std::optional<Text> label = RunQuerySearch(matcher, kFixtureBank, c.query, list);
     ASSERT_TRUE(label.has_value()) << c.name;
@@ -64,7 +64,7 @@ TEST(QuerySearch, FixtureTable) {
 
 TEST(QuerySearch, RowsHoldQuestionAndAnswerWithItsCarriageReturn) {
   RegexObject matcher;
-  ResultListModel list;
+  ResultListRows list;
   ASSERT_TRUE(RunQuerySearch(matcher, kFixtureBank, "Capital", list));
   EXPECT_EQ(RowsOf(list), (std::vector<Row>{{"1", "Capital of France?", "Paris\r"}}));
 }
@@ -92,7 +92,7 @@ TEST(QuerySearch, QueryIsAPatternOfItsOwn) {
       {"two digits beyond the query's groups: \\1 then 0", "(l)\\10", {}},
   };
   RegexObject matcher;
-  ResultListModel list;
+  ResultListRows list;
   for (const Case& c : cases) {
     const std::optional<Text> label = RunQuerySearch(matcher, kFixtureBank, c.query, list);
     ASSERT_TRUE(label.has_value()) << c.name;
@@ -220,18 +220,18 @@ TEST(QuerySearch, LongQueriesAreSettledWithoutThePattern) {
     }
     ASSERT_TRUE(built && built->lineRule && built->lineRule->IsLongRun()) << c.query.size();
     RegexObject matcher;
-    ResultListModel list;
+    ResultListRows list;
     EXPECT_EQ(RunQuerySearch(matcher, bank, c.query, list), c.label) << c.query.size();
   }
   // A long run matches where the matcher finds a match, on lines short enough for the pattern.
   RegexObject matcher;
-  ResultListModel list;
+  ResultListRows list;
   const Text lines = "@@TAG@@\r\n" + std::string(70, 'k') + "K?a\r\nk" + std::string(70, 'K') +
                      "?b\r\n" + std::string(69, 'k') + "?c\r\n" + std::string(71, 'k') + "?d\r\n";
   for (const Text& run :
        {std::string(70, 'k'), std::string(71, 'K'), std::string("k").append(69, '.')}) {
     ASSERT_TRUE(BuildSearchPattern(run)->lineRule->IsLongRun());
-    ResultListModel byPattern;
+    ResultListRows byPattern;
     EXPECT_EQ(RunQuerySearch(matcher, lines, run, list),
               LiteralSearch(matcher, lines, run, byPattern)) << run;
     EXPECT_EQ(Describe(RowsOf(list)), Describe(RowsOf(byPattern))) << run;
@@ -240,7 +240,7 @@ TEST(QuerySearch, LongQueriesAreSettledWithoutThePattern) {
 
 TEST(QuerySearch, InvalidPatternsLeaveTheListEmpty) {
   RegexObject matcher;
-  ResultListModel list;
+  ResultListRows list;
   // A query that is not a pattern by itself is invalid, even where the search pattern around it
   // would have made it whole: a leading quantifier, ")(" and a trailing backslash.
   for (const Text query : {"(", "[a", "*", "+", "a)", "a{2,1}", "?", "*abc", "+a", ")(", ")a(",
@@ -254,7 +254,7 @@ TEST(QuerySearch, InvalidPatternsLeaveTheListEmpty) {
 
 TEST(QuerySearch, EmptyBankFindsNothing) {
   RegexObject matcher;
-  ResultListModel list;
+  ResultListRows list;
   EXPECT_EQ(RunQuerySearch(matcher, "", "abc", list), "0" + kRows);
   EXPECT_EQ(RunQuerySearch(matcher, "", "", list), "0" + kRows);
 }
@@ -279,7 +279,7 @@ TEST(QuerySearch, CharacterOutsideTheCodePageMatchesNothing) {
   everyByte += "?ans\r\nplain?x\r\n";
   for (const Text& bank : {kFixtureBank, Text("x\xA1\x40y?ans\r\nplain?x\r\n"), everyByte}) {
     RegexObject matcher;
-    ResultListModel list;
+    ResultListRows list;
     for (const std::u16string_view typed :
          {std::u16string_view(u"\U0001F600"), std::u16string_view(u"\u0100"),
           std::u16string_view(u"x\U0001F600+y"), std::u16string_view(u"[\U0001F600]"),
@@ -311,7 +311,7 @@ TEST(QuerySearch, DeliveredBanksWithTheEmptyQuery) {
     const Text bank = ReadBank(c.name);
     ASSERT_FALSE(bank.empty()) << c.name;
     RegexObject matcher;
-    ResultListModel list;
+    ResultListRows list;
     SearchContext byPattern;
     byPattern.literalWithoutPattern = false;
     const std::optional<SearchResult> run = RunQuerySearch(matcher, bank, "", byPattern);
@@ -341,7 +341,7 @@ TEST(QuerySearch, DeliveredBanksWithTheEmptyQuery) {
 // idle machine and a busy one alike.
 TEST(QuerySearch, TheStepBudgetDecidesLongSearches) {
   RegexObject matcher;
-  ResultListModel list;
+  ResultListRows list;
   const Text farAhead = FromUtf16WithPrivateUse(u"[\\s\\S]*?\u6d52");  // ...浒
   EXPECT_EQ(RunQuerySearch(matcher, ReadBank("kjxs.txt"), farAhead, list), "3" + kRows);
   Text hostile = "@@TAG@@\r\n";
@@ -359,8 +359,8 @@ TEST(QuerySearch, QuestionThatBeginsAListedOneIsSkipped) {
       "Is it A? or?third\r\n"       // "Is it A? or?" is no prefix of it: listed
       "Is it A? or B?fourth\r\n";   // the same question again: skipped
   RegexObject matcher;
-  ResultListModel indexed;
-  ResultListModel literal;
+  ResultListRows indexed;
+  ResultListRows literal;
   for (const Text query : {"", "A", "it", "or"}) {
     const std::optional<Text> a = RunQuerySearch(matcher, bank, query, indexed);
     const std::optional<Text> b = LiteralSearch(matcher, bank, query, literal);
@@ -377,8 +377,8 @@ TEST(QuerySearch, QuestionThatBeginsAListedOneIsSkipped) {
 TEST(QuerySearch, RememberedSearchesShowWhatAFreshSearchShows) {
   RegexObject matcher;
   SearchMemory memory;
-  ResultListModel remembered;
-  ResultListModel fresh;
+  ResultListRows remembered;
+  ResultListRows fresh;
   const SearchContext first{1, &memory};
   for (const Text query : {"", "Capital", "a", "Capital", "", "(", "a"}) {
     const std::optional<Text> a = RunQuerySearch(matcher, kFixtureBank, query, remembered, first);
@@ -433,8 +433,8 @@ TEST(QuerySearch, IndexedDuplicateTestAgreesWithFindRow) {
       queries.push_back(FromUtf16WithPrivateUse(generator.Next(/*withBackReferences=*/true)));
     }
     RegexObject matcher;
-    ResultListModel indexed;
-    ResultListModel literal;
+    ResultListRows indexed;
+    ResultListRows literal;
     for (const Text& query : queries) {
       const std::optional<Text> a = RunQuerySearch(matcher, bank, query, indexed);
       const std::optional<Text> b = LiteralSearch(matcher, bank, query, literal);
@@ -468,9 +468,9 @@ TEST(QuerySearch, RepeatedQuestionsAndInexactBanksAgreeWithFindRow) {
       queries.push_back(FromUtf16WithPrivateUse(literals.Next()));
     }
     RegexObject matcher;
-    ResultListModel indexed;
-    ResultListModel byText;
-    ResultListModel literal;
+    ResultListRows indexed;
+    ResultListRows byText;
+    ResultListRows literal;
     SearchContext withoutIndex;
     withoutIndex.questionIndex = false;
     for (const Text& query : queries) {

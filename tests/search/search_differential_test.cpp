@@ -7,19 +7,18 @@
 // there); the rows compared are the match numbers, questions and answers, which captures inside
 // the query never change.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include <QString>
 
 #include "bench/bench_banks.h"
 #include "tests/search/search_test_util.h"
 #include "tools/probe/json_string.h"
+#include "tools/probe/utf8_text.h"
 
 namespace quivella {
 namespace {
@@ -37,8 +36,15 @@ std::vector<Bank> Banks() {
           {"100 copies of kjxs.txt", bench::SyntheticBank(100)}};
 }
 
+// Returns units as UTF-8 (a surrogate without its partner as "?").
+std::string Utf8(std::u16string_view units) {
+  std::string bytes(probe::Utf8Room(units.size()), '\0');
+  bytes.resize(static_cast<std::size_t>(probe::EncodeUtf8(units, bytes.data()) - bytes.data()));
+  return bytes;
+}
+
 // Writes what the search shows, in node_search.js's format.
-std::vector<std::string> Shown(const std::optional<Text>& label, const ResultListModel& list) {
+std::vector<std::string> Shown(const std::optional<Text>& label, const ResultListRows& list) {
   if (!label) {
     return {"invalid"};
   }
@@ -59,8 +65,8 @@ TEST(SearchDifferential, LinesWithTheLiteralAgreeWithTheWholeText) {
     ASSERT_FALSE(bank.bytes.empty()) << bank.name;
     QueryGenerator generator(bank.bytes, 418);
     RegexObject matcher;
-    ResultListModel skipping;
-    ResultListModel whole;
+    ResultListRows skipping;
+    ResultListRows whole;
     SearchContext everything;
     everything.skipLinesWithoutLiteral = false;
     everything.literalWithoutPattern = false;
@@ -113,8 +119,8 @@ TEST(SearchDifferential, QueriesSettledByTheirLinesAgreeWithThePattern) {
       ASSERT_TRUE(a && b) << bank.name << " query=" << query;
       ASSERT_EQ(a->label, b->label) << bank.name << " query=" << query;
       ASSERT_EQ(a->matches, b->matches) << bank.name << " query=" << query;
-      ResultListModel settled;
-      ResultListModel run;
+      ResultListRows settled;
+      ResultListRows run;
       settled.ShowRows(a->rows);
       run.ShowRows(b->rows);
       ASSERT_EQ(RowsOf(settled), RowsOf(run)) << bank.name << " query=" << query;
@@ -123,6 +129,11 @@ TEST(SearchDifferential, QueriesSettledByTheirLinesAgreeWithThePattern) {
 }
 
 TEST(SearchDifferential, AgreesWithJavaScript) {
+  if (std::string_view(QUIVELLA_NODE_SEARCH).empty()) {
+    // The Windows build under wine: node is a program of the Linux host, which the test cannot
+    // start; the Windows probe is compared with the Linux probe instead (unit.search.WindowsProbe).
+    GTEST_SKIP() << "no node for this build";
+  }
   if (std::system("node --version > /dev/null 2>&1") != 0) {
     GTEST_SKIP() << "node is not installed";
   }
@@ -130,14 +141,14 @@ TEST(SearchDifferential, AgreesWithJavaScript) {
   for (const Bank& bank : Banks()) {
     const std::u16string units = ToUtf16Unterminated(bank.bytes);
     testing::PutFile(dir / "bank.txt",
-                     QString::fromStdU16String(units).toUtf8().toStdString());
+                     Utf8(units));
     QueryGenerator generator(bank.bytes, 936);
     std::vector<std::u16string> queries;
     std::vector<std::string> ours;
     {
       std::ofstream out(dir / "queries.jsonl");
       RegexObject matcher;
-      ResultListModel list;
+      ResultListRows list;
       while (queries.size() < kQueries) {
         const std::u16string query = generator.Next(/*withBackReferences=*/false);
         if (query.find(u"\\s") != std::u16string::npos) {
@@ -177,7 +188,7 @@ TEST(SearchDifferential, AgreesWithJavaScript) {
         ++theirs;
       }
       ++theirs;
-      ASSERT_EQ(a, b) << bank.name << " query=" << QString::fromStdU16String(query).toStdString();
+      ASSERT_EQ(a, b) << bank.name << " query=" << Utf8(query);
     }
   }
 }

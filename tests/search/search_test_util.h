@@ -23,7 +23,9 @@ struct Row {
 
 inline const Text kRows = " \xCC\xF5";  // " 条"
 
-inline std::vector<Row> RowsOf(const ResultListModel& list) {
+// Reads the rows of a result list: the list's rows or the window's model over them.
+template <typename List>
+std::vector<Row> RowsOf(const List& list) {
   std::vector<Row> rows;
   for (int r = 0; r < list.RowCount(); ++r) {
     rows.push_back({list.CellText(r, 0), list.CellText(r, 1), list.CellText(r, 2)});
@@ -40,9 +42,11 @@ inline std::string Describe(const std::vector<Row>& rows) {
 }
 
 // The search as the list alone would do it, over the whole text: every match reads the listed
-// questions back through FindRow and appends its row cell by cell.
-inline std::optional<Text> LiteralSearch(RegexObject& matcher, const Text& bank, const Text& query,
-                                         ResultListModel& list) {
+// questions back through FindRow and appends its row cell by cell, into the list's rows or the
+// window's model over them.
+template <typename List>
+std::optional<Text> LiteralSearch(RegexObject& matcher, const Text& bank, const Text& query,
+                                  List& list) {
   list.DeleteAllRows();
   const std::optional<SearchPattern> pattern = BuildSearchPattern(query);
   if (!pattern || !matcher.CreateBuilt(pattern->text, pattern->tree, bank)) {

@@ -1,39 +1,13 @@
 // The scripted HTTP test server: one thread, one connection at a time, stoppable at any point
-// through a wake-up pipe that every wait also watches.
+// through a wake-up channel that every wait also watches.
 #include "tests/support/http_test_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <stdexcept>
+
+#include "tests/support/sockets.h"
 
 namespace quivella::testing {
 namespace {
-
-// Returns a socket bound to 127.0.0.1 on an ephemeral port, and that port.
-int BindLoopback(std::uint16_t& port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    throw std::runtime_error("socket failed");
-  }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof address;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ::close(fd);
-    throw std::runtime_error("bind failed");
-  }
-  port = ntohs(address.sin_port);
-  return fd;
-}
 
 std::string StatusText(int status) {
   switch (status) {
@@ -53,40 +27,43 @@ std::string StatusText(int status) {
 }  // namespace
 
 HttpTestServer::HttpTestServer() {
-  listener_ = BindLoopback(port_);
-  int pipeFds[2];
-  if (::listen(listener_, 8) != 0 || ::pipe2(pipeFds, O_CLOEXEC) != 0) {
-    ::close(listener_);
-    throw std::runtime_error("listen failed");
+  listener_ = sockets::ListenOnLoopback(port_);
+  try {
+    wake_ = sockets::OpenWakeChannel();
+  } catch (...) {
+    sockets::Close(listener_);
+    throw;
   }
-  wakeRead_ = pipeFds[0];
-  wakeWrite_ = pipeFds[1];
   thread_ = std::thread([this] { Run(); });
 }
 
 HttpTestServer::~HttpTestServer() {
   Stop();
-  ::close(listener_);
-  ::close(wakeRead_);
-  ::close(wakeWrite_);
+  sockets::Close(listener_);
+  sockets::CloseWakeChannel(wake_);
 }
 
 void HttpTestServer::Stop() {
   if (thread_.joinable()) {
-    const char wake = 1;
-    [[maybe_unused]] const ssize_t ignored = ::write(wakeWrite_, &wake, 1);
+    sockets::Wake(wake_);
     thread_.join();
   }
 }
 
 void HttpTestServer::Serve(const std::string& path, std::string rawResponse) {
   const std::lock_guard lock(mutex_);
-  scripts_[path] = Script{std::move(rawResponse), false};
+  scripts_[path] = Script{std::move(rawResponse), false, {}, {}};
 }
 
 void HttpTestServer::Stall(const std::string& path, std::string prefix) {
   const std::lock_guard lock(mutex_);
-  scripts_[path] = Script{std::move(prefix), true};
+  scripts_[path] = Script{std::move(prefix), true, {}, {}};
+}
+
+void HttpTestServer::Trickle(const std::string& path, std::string head, std::string body,
+                             std::chrono::milliseconds interval) {
+  const std::lock_guard lock(mutex_);
+  scripts_[path] = Script{std::move(head), false, std::move(body), interval};
 }
 
 std::string HttpTestServer::Response(std::string_view body, int status) {
@@ -112,41 +89,30 @@ std::vector<std::string> HttpTestServer::Requests() const {
   return requests_;
 }
 
-// Waits until fd is ready for events; false when the server is told to stop meanwhile.
-bool HttpTestServer::WaitFor(int fd, short events) const {
-  pollfd fds[2] = {{fd, events, 0}, {wakeRead_, POLLIN, 0}};
-  while (true) {
-    const int ready = ::poll(fds, 2, -1);
-    if (ready < 0 && errno == EINTR) {
-      continue;
-    }
-    if (ready < 0 || (fds[1].revents & POLLIN) != 0) {
-      return false;
-    }
-    if (fds[0].revents != 0) {
-      return true;
-    }
-  }
+// Waits until socket is ready (for writing with forWriting); false when the server is told to
+// stop meanwhile.
+bool HttpTestServer::WaitFor(sockets::Socket socket, bool forWriting) const {
+  return sockets::WaitFor(socket, forWriting, wake_);
 }
 
 void HttpTestServer::Run() {
-  while (WaitFor(listener_, POLLIN)) {
-    const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection >= 0) {
+  while (WaitFor(listener_, false)) {
+    const sockets::Socket connection = sockets::Accept(listener_);
+    if (connection != sockets::kNone) {
       Handle(connection);
-      ::close(connection);
+      sockets::Close(connection);
     }
   }
 }
 
-void HttpTestServer::Handle(int connection) {
+void HttpTestServer::Handle(sockets::Socket connection) {
   std::string request;
   char buffer[4096];
   while (request.find("\r\n\r\n") == std::string::npos) {
-    if (!WaitFor(connection, POLLIN)) {
+    if (!WaitFor(connection, false)) {
       return;
     }
-    const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+    const std::ptrdiff_t n = sockets::Receive(connection, buffer, sizeof buffer);
     if (n <= 0) {
       return;
     }
@@ -156,7 +122,7 @@ void HttpTestServer::Handle(int connection) {
   // The path is the second word of the request line.
   const std::size_t pathStart = request.find(' ') + 1;
   const std::string path = request.substr(pathStart, request.find(' ', pathStart) - pathStart);
-  Script script{Response("", 404), false};
+  Script script{Response("", 404), false, {}, {}};
   {
     const std::lock_guard lock(mutex_);
     requests_.push_back(request);
@@ -168,19 +134,25 @@ void HttpTestServer::Handle(int connection) {
 
   std::string_view rest = script.bytes;
   while (!rest.empty()) {
-    if (!WaitFor(connection, POLLOUT)) {
+    if (!WaitFor(connection, true)) {
       return;
     }
-    const ssize_t n = ::send(connection, rest.data(), rest.size(), MSG_NOSIGNAL);
+    const std::ptrdiff_t n = sockets::Send(connection, rest.data(), rest.size());
     if (n < 0) {
       return;  // the client went away, e.g. after taking all the body it wanted
     }
     rest.remove_prefix(static_cast<std::size_t>(n));
   }
+  for (const char byte : script.trickle) {
+    if (!sockets::Pause(wake_, script.interval) ||
+        sockets::Send(connection, &byte, 1) != 1) {
+      return;
+    }
+  }
   if (script.stall) {
     // Hold the connection until the client gives up (end of stream) or the server stops.
-    while (WaitFor(connection, POLLIN)) {
-      if (::recv(connection, buffer, sizeof buffer, 0) <= 0) {
+    while (WaitFor(connection, false)) {
+      if (sockets::Receive(connection, buffer, sizeof buffer) <= 0) {
         return;
       }
     }
@@ -189,7 +161,7 @@ void HttpTestServer::Handle(int connection) {
 
 std::uint16_t ClosedPort() {
   std::uint16_t port = 0;
-  ::close(BindLoopback(port));
+  sockets::Close(sockets::BindLoopback(port));
   return port;
 }
 

@@ -2,6 +2,7 @@
 // answers each path with bytes the test gives, and records every raw request.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -9,6 +10,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "tests/support/sockets.h"
 
 namespace quivella::testing {
 
@@ -25,6 +28,11 @@ class HttpTestServer {
   // Answers GET path with the raw bytes of prefix and then sends nothing more: the connection
   // stays open until the client gives up or the server stops.
   void Stall(const std::string& path, std::string prefix = {});
+
+  // Answers GET path with head at once and then body one byte every interval, so that no single
+  // wait of the client is long but the whole answer is.
+  void Trickle(const std::string& path, std::string head, std::string body,
+               std::chrono::milliseconds interval);
 
   // Returns a 1.0 response with the given status and body, closed after the body.
   static std::string Response(std::string_view body, int status = 200);
@@ -44,15 +52,16 @@ class HttpTestServer {
   struct Script {
     std::string bytes;
     bool stall = false;
+    std::string trickle;  // sent a byte at a time after bytes
+    std::chrono::milliseconds interval{0};
   };
 
   void Run();
-  void Handle(int connection);
-  bool WaitFor(int fd, short events) const;
+  void Handle(sockets::Socket connection);
+  bool WaitFor(sockets::Socket socket, bool forWriting) const;
 
-  int listener_ = -1;
-  int wakeRead_ = -1;
-  int wakeWrite_ = -1;
+  sockets::Socket listener_ = sockets::kNone;
+  sockets::WakeChannel wake_;
   std::uint16_t port_ = 0;
   mutable std::mutex mutex_;
   std::map<std::string, Script> scripts_;

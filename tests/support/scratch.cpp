@@ -1,21 +1,37 @@
 // Scratch directories, environment overrides and file helpers for tests.
 #include "tests/support/scratch.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <system_error>
+
+#include "tests/support/environment.h"
 
 namespace quivella::testing {
 
 ScratchDirectory::ScratchDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quivella-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("mkdtemp failed");
+  static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  const std::filesystem::path temp = std::filesystem::temp_directory_path();
+  // A directory that did not exist before is this test's alone: create_directory tells.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = "quivella-test-";
+    for (int k = 0; k < 8; ++k) {
+      name += kLetters[random() % kLetters.size()];
+    }
+    if (std::filesystem::create_directory(temp / name)) {
+      path_ = temp / name;
+      return;
+    }
   }
-  path_ = pattern;
+  throw std::runtime_error("no scratch directory could be made");
+}
+
+std::string ScratchDirectory::operator/(const std::string& name) const {
+  return NarrowOf(path_ / PathOf(name));
 }
 
 ScratchDirectory::~ScratchDirectory() {
@@ -33,35 +49,19 @@ ScratchDirectory::~ScratchDirectory() {
 
 ScopedEnvironment::ScopedEnvironment(std::string name, const std::optional<std::string>& value)
     : name_(std::move(name)) {
-  if (const char* old = std::getenv(name_.c_str())) {
-    old_ = old;
-  }
-  if (value) {
-    ::setenv(name_.c_str(), value->c_str(), 1);
-  } else {
-    ::unsetenv(name_.c_str());
-  }
+  old_ = GetVariable(name_);
+  SetVariable(name_, value);
 }
 
-ScopedEnvironment::~ScopedEnvironment() {
-  if (old_) {
-    ::setenv(name_.c_str(), old_->c_str(), 1);
-  } else {
-    ::unsetenv(name_.c_str());
-  }
+ScopedEnvironment::~ScopedEnvironment() { SetVariable(name_, old_); }
+
+std::filesystem::path PathOf(std::string_view narrow) {
+  return std::filesystem::path(std::u8string(narrow.begin(), narrow.end()));
 }
 
-FileSizeLimit::FileSizeLimit(rlim_t bytes) {
-  ::getrlimit(RLIMIT_FSIZE, &old_);
-  oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit lowered = old_;
-  lowered.rlim_cur = bytes;
-  ::setrlimit(RLIMIT_FSIZE, &lowered);
-}
-
-FileSizeLimit::~FileSizeLimit() {
-  ::setrlimit(RLIMIT_FSIZE, &old_);
-  std::signal(SIGXFSZ, oldHandler_);
+std::string NarrowOf(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
 }
 
 std::optional<std::string> FileBytes(const std::filesystem::path& path) {

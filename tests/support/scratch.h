@@ -2,7 +2,9 @@
 // variable set for one test, and plain whole-file helpers that share no code with the program's.
 #pragma once
 
+#if !defined(_WIN32)
 #include <sys/resource.h>
+#endif
 
 #include <filesystem>
 #include <optional>
@@ -22,8 +24,9 @@ class ScratchDirectory {
   ~ScratchDirectory();
 
   const std::filesystem::path& Path() const { return path_; }
-  // Returns the path of name inside the directory, as a string.
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  // Returns the path of name (UTF-8 on Windows) inside the directory, in the narrow form the
+  // program's file functions take (platform/paths.h).
+  std::string operator/(const std::string& name) const;
 
  private:
   std::filesystem::path path_;
@@ -42,6 +45,7 @@ class ScopedEnvironment {
   std::optional<std::string> old_;
 };
 
+#if !defined(_WIN32)
 // Lowers the file-size limit of the process while it lives, so that a write fails partway even
 // for root (whom permission bits do not stop); the signal that would end the process is ignored
 // meanwhile.
@@ -56,6 +60,12 @@ class FileSizeLimit {
   rlimit old_{};
   void (*oldHandler_)(int) = nullptr;
 };
+#endif  // Windows has no file-size limit of a process.
+
+// Returns the path a narrow path (platform/paths.h) names, and the narrow form of a path: on
+// Windows a std::string would otherwise be read in the system's ANSI code page.
+std::filesystem::path PathOf(std::string_view narrow);
+std::string NarrowOf(const std::filesystem::path& path);
 
 // Returns the bytes of the file at path, or nullopt when it cannot be read.
 std::optional<std::string> FileBytes(const std::filesystem::path& path);

@@ -1,6 +1,5 @@
 // quivella-probe search BANKFILE QUERY: runs the query search of the window over a bank file,
 // without a view, and prints its rows and the count label.
-#include <QString>
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
@@ -18,9 +17,8 @@
 namespace quivella::probe {
 namespace {
 
-// Reads the whole file at path; nullopt when it cannot be read.
-std::optional<Text> ReadFile(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
+// Reads the whole of file, which it closes; nullopt when it cannot be read.
+std::optional<Text> ReadFile(std::FILE* file) {
   if (file == nullptr) {
     return std::nullopt;
   }
@@ -120,16 +118,18 @@ int RunSearch(int argc, char** argv) {
     std::fputs("usage: quivella-probe search BANKFILE QUERY\n", stderr);
     return 2;
   }
-  std::optional<Text> bank = ReadFile(argv[0]);
+  // The query arrives in UTF-8 and is read as the window's toolkit reads it.
+  return SearchBank(std::fopen(argv[0], "rb"), argv[0], DecodeUtf8(argv[1]));
+}
+
+int SearchBank(std::FILE* file, const char* shownPath, std::u16string_view typed) {
+  std::optional<Text> bank = ReadFile(file);
   if (!bank) {
-    std::fprintf(stderr, "quivella-probe search: cannot open %s\n", argv[0]);
+    std::fprintf(stderr, "quivella-probe search: cannot open %s\n", shownPath);
     return 1;
   }
-  // The query arrives in UTF-8 and is converted as the window converts typed text.
-  const QString typed = QString::fromUtf8(argv[1]);
-  const Text query = FromUtf16WithPrivateUse(
-      std::u16string_view(reinterpret_cast<const char16_t*>(typed.utf16()),
-                          static_cast<std::size_t>(typed.size())));
+  // The typed units are converted as the window converts typed text.
+  const Text query = FromUtf16WithPrivateUse(typed);
 
   RegexObject matcher;
   SearchContext once{/*bankVersion=*/1, nullptr};

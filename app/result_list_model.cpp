@@ -1,7 +1,7 @@
-// The result list's rows, held as code page 936 texts and shown as Unicode.
-#include "search/result_list_model.h"
+// The result list's item model: its rows shown as Unicode, and every change told to the view.
+#include "app/result_list_model.h"
 
-#include <algorithm>
+#include <array>
 #include <string_view>
 #include <utility>
 
@@ -21,79 +21,33 @@ QString ToQString(std::u16string_view units) {
 
 ResultListModel::ResultListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void ResultListModel::OwnRows() {
-  if (!searchRows) {
-    return;
-  }
-  const std::shared_ptr<const ResultRows> rows = std::exchange(searchRows, nullptr);
-  ownRows.resize(static_cast<std::size_t>(rows->Size()));
-  for (int r = 0; r < rows->Size(); ++r) {
-    for (int c = 0; c < kColumnCount; ++c) {
-      ownRows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = rows->Cell(r, c);
-    }
-  }
-}
-
-int ResultListModel::RowCount() const {
-  return searchRows ? searchRows->Size() : static_cast<int>(ownRows.size());
-}
-
-Text ResultListModel::CellText(int row, int column) const {
-  if (searchRows) {
-    return searchRows->Cell(row, column);
-  }
-  if (row < 0 || row >= RowCount() || column < 0 || column >= kColumnCount) {
-    return {};
-  }
-  return ownRows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-}
-
 void ResultListModel::DeleteAllRows() {
   if (RowCount() == 0) {
     return;
   }
   beginResetModel();
-  searchRows.reset();
-  ownRows.clear();
+  rows.DeleteAllRows();
   endResetModel();
 }
 
 int ResultListModel::AppendRow() {
-  OwnRows();
   const int row = RowCount();
   beginInsertRows(QModelIndex(), row, row);
-  ownRows.emplace_back();
+  rows.AppendRow();
   endInsertRows();
   return row;
 }
 
 void ResultListModel::SetCellText(int row, int column, Text text) {
-  if (row < 0 || row >= RowCount() || column < 0 || column >= kColumnCount) {
-    return;
+  if (rows.SetCellText(row, column, std::move(text))) {
+    const QModelIndex cell = index(row, column);
+    emit dataChanged(cell, cell, {Qt::DisplayRole});
   }
-  OwnRows();
-  ownRows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = std::move(text);
-  const QModelIndex cell = index(row, column);
-  emit dataChanged(cell, cell, {Qt::DisplayRole});
 }
 
-int ResultListModel::FindRow(const Text& sought, int start, bool whole, int column) const {
-  if (column < 0 || column >= kColumnCount) {
-    return -1;
-  }
-  for (int r = std::max(start, 0); r < RowCount(); ++r) {
-    const Text cell = CellText(r, column);
-    if (whole ? cell == sought : std::string_view(cell).substr(0, sought.size()) == sought) {
-      return r;
-    }
-  }
-  return -1;
-}
-
-void ResultListModel::ShowRows(std::shared_ptr<const ResultRows> rows) {
+void ResultListModel::ShowRows(std::shared_ptr<const ResultRows> shown) {
   beginResetModel();
-  searchRows = std::move(rows);
-  ownRows.clear();
+  rows.ShowRows(std::move(shown));
   endResetModel();
 }
 
@@ -116,6 +70,7 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     return {};
   }
   // Every answer ends with the carriage return of its line; the cell keeps it, the view not.
+  const std::shared_ptr<const ResultRows> searchRows = rows.SearchRows();
   if (searchRows && index.column() != 0 && searchRows->UnitsRoundTrip()) {
     // The cell's text converts back to the units it was made of: show them as they are.
     std::u16string_view units = searchRows->CellUnits(index.row(), index.column());
@@ -145,6 +100,18 @@ Qt::ItemFlags ResultListModel::flags(const QModelIndex& index) const {
     return Qt::NoItemFlags;
   }
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+std::optional<Text> RunQuerySearch(RegexObject& matcher, const Text& bankText,
+                                   const Text& queryText, ResultListModel& list,
+                                   const SearchContext& context) {
+  std::optional<SearchResult> result = RunQuerySearch(matcher, bankText, queryText, context);
+  if (!result) {
+    list.DeleteAllRows();
+    return std::nullopt;
+  }
+  list.ShowRows(std::move(result->rows));
+  return std::move(result->label);
 }
 
 }  // namespace quivella

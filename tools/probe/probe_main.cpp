@@ -1,5 +1,6 @@
 // quivella-probe: drives pieces of the core from the command line, for checks against
-// references and for looking at behaviour without the window.
+// references and for looking at behaviour without the window. The subcommands' dispatch; each
+// system's entry point (main_linux.cpp, main_windows.cpp) hands it the arguments as UTF-8.
 #include <cstdio>
 #include <cstring>
 
@@ -19,22 +20,26 @@ int Usage() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace quivella::probe {
+
+int RunProbe(int argc, char** argv) {
   if (argc < 2) {
     return Usage();
   }
   const char* command = argv[1];
   if (std::strcmp(command, "regex") == 0) {
-    return quivella::probe::RunRegex(argc - 2, argv + 2);
+    return RunRegex(argc - 2, argv + 2);
   }
   if (std::strcmp(command, "clock") == 0) {
-    return quivella::probe::RunClock(argc - 2, argv + 2);
+    return RunClock(argc - 2, argv + 2);
   }
   if (std::strcmp(command, "bank") == 0) {
-    return quivella::probe::RunBank(argc - 2, argv + 2);
+    return RunBank(argc - 2, argv + 2);
   }
   if (std::strcmp(command, "search") == 0) {
-    return quivella::probe::RunSearch(argc - 2, argv + 2);
+    return RunSearch(argc - 2, argv + 2);
   }
   return Usage();
 }
+
+}  // namespace quivella::probe

@@ -1,18 +1,15 @@
-// The rows of the result list: match number, question, answer, as code page 936 texts.
-//
-// The list shows the rows of a search as they come (references into the bank, whose cells are
-// made when read), and its own list operations (delete all rows, append an empty row, set and
-// read a cell, count rows, find a row) work with or without a view. A view shows the cells as
-// Unicode, with the carriage return that ends every answer cell left out.
+// The result list's Qt item model over its rows (search/result_list_rows.h): the list operations
+// work with or without a view, and tell a view what changed. A view shows the cells as Unicode,
+// with the carriage return that ends every answer cell left out.
 #pragma once
 
 #include <QAbstractTableModel>
-#include <array>
 #include <memory>
-#include <vector>
+#include <optional>
 
 #include "platform/text.h"
-#include "search/result_rows.h"
+#include "search/query_search.h"
+#include "search/result_list_rows.h"
 
 namespace quivella {
 
@@ -28,18 +25,20 @@ class ResultListModel : public QAbstractTableModel {
   void DeleteAllRows();
   int AppendRow();  // appends a row of empty cells; returns its index
   void SetCellText(int row, int column, Text text);
-  Text CellText(int row, int column) const;
-  int RowCount() const;
+  Text CellText(int row, int column) const { return rows.CellText(row, column); }
+  int RowCount() const { return rows.RowCount(); }
   // Finds the first row from start whose cell in column begins with (whole: equals) sought,
   // byte for byte; an empty sought text matches any cell. -1 when none does.
-  int FindRow(const Text& sought, int start, bool whole, int column) const;
+  int FindRow(const Text& sought, int start, bool whole, int column) const {
+    return rows.FindRow(sought, start, whole, column);
+  }
 
   // Shows the rows of a search in place of every row, in one reset, so a view lays out and
   // repaints once. The rows may be shared (a remembered search); the list operations copy their
   // cells before they change anything.
   void ShowRows(std::shared_ptr<const ResultRows> rows);
   // The rows of the search shown; null when the list shows rows of its own operations.
-  std::shared_ptr<const ResultRows> SearchRows() const { return searchRows; }
+  std::shared_ptr<const ResultRows> SearchRows() const { return rows.SearchRows(); }
 
   // QAbstractTableModel
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -50,13 +49,14 @@ class ResultListModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
-  using Cells = std::array<Text, kColumnCount>;
-  // Copies the cells of the search shown into the list's own rows, before a list operation
-  // changes them.
-  void OwnRows();
-
-  std::shared_ptr<const ResultRows> searchRows;  // when the list shows a search
-  std::vector<Cells> ownRows;                    // otherwise
+  ResultListRows rows;
 };
+
+// Runs the query search (search/query_search.h) and shows its rows in list, which is left empty
+// when the query is invalid; returns the count label's new text, or nullopt when the label keeps
+// its text.
+std::optional<Text> RunQuerySearch(RegexObject& matcher, const Text& bankText,
+                                   const Text& queryText, ResultListModel& list,
+                                   const SearchContext& context = {});
 
 }  // namespace quivella
