@@ -14,7 +14,7 @@
 #include "app/result_list_view.h"
 #include "banks/bank_state.h"
 #include "gui_fixture.h"
-#include "search/result_list_model.h"
+#include "app/result_list_model.h"
 
 namespace quivella::test {
 namespace {
