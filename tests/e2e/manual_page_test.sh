@@ -36,9 +36,9 @@ number() { grep -m1 -- "$2" "$source/$1" | sed -E 's/.*= *([0-9]+).*/\1/'; }
 sjqy=$(literal banks/bank_files.h 'kSjqyFileName =')
 kjxs=$(literal banks/bank_files.h 'kKjxsFileName =')
 hour=$(number banks/bank_selection.h 'kKjxsFirstHour =')
-mark=$(literal platform/files.cpp 'kNewFileMark =')
+mark=$(literal platform/new_file_names.h 'kNewFileMark =')
 longest=$(number regex/regex_syntax.h 'kMaxPatternLength =')
-variables=$(grep -m1 'for (const char\* variable : {' "$source/platform/files.cpp" |
+variables=$(grep -m1 'for (const char\* variable : {' "$source/platform/linux/files.cpp" |
   sed -E 's/.*\{(.*)\}.*/\1/; s/"//g; s/, */ /g')
 for value in sjqy kjxs hour mark longest variables; do
   [ -n "${!value}" ] || fail "the test found no $value in the sources"
