@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and UBSan, and runs every test.
+# Installs what is missing, builds everything with AddressSanitizer and UBSan, and runs every test;
+# on Debian 12, where the Windows build is made, also the Windows build and its tests under wine.
+# Arguments, if any, go to ctest and select among the Linux build's tests alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -10,3 +12,6 @@ fi
 cmake --preset "$preset"
 cmake --build --preset "$preset"
 ctest --preset "$preset" "$@"
+if [ $# -eq 0 ] && [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" = bookworm ]; then
+  scripts/build-windows.sh
+fi
