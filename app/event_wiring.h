@@ -5,8 +5,6 @@
 
 namespace quivella {
 
-class MainWindow;
-
 // An event handler: no arguments, no result.
 using Handler = void (*)();
 
@@ -27,15 +25,9 @@ void Dispatch(Handler handler);
 void CloseDispatch();
 bool IsDispatchOpen();
 
-// Routes the window's created event, the query box's edits and the timer's ticks through the
-// dispatch to the handlers of wiring. After a created or periodic handler that selected a bank,
-// the timer's next tick is set for a few seconds after the next whole hour of the time the
-// selection read, and when the selection changed the bank text after the query box's handler has
-// run, that handler runs again for the new bank.
-void ConnectEvents(MainWindow& window, const EventWiring& wiring);
-
-// Handles an edit of the query box: searches the bank in use for the typed text, fills the
-// result list and sets the count label 标签2 when the search gives a count.
+// Handles an edit of the query box: searches the bank in use for the typed text of the current
+// main window (app/shell_window.h), fills its result list and sets its count label 标签2 when the
+// search gives a count.
 void OnQueryChanged();
 
 // Forgets the searches the query box's handler remembers (they are kept per bank text, for

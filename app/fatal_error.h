@@ -1,12 +1,16 @@
 // Fatal-error reporting: a memory request that cannot be met, a main window that cannot be
-// created, or no code page 936 converter in the ICU installation. The report closes the event
-// dispatch, shows a modal error box with no owner, empties the exit-cleanup slot and ends the
-// process with exit code -1.
+// created, or no code page 936 converter. The report closes the event dispatch, shows a modal
+// error box with no owner (the front end's), empties the exit-cleanup slot and ends the process
+// with exit code -1.
 #pragma once
+
+#include <string>
 
 #include "platform/text.h"
 
 namespace quivella {
+
+class FrontEnd;
 
 // The messages of the fatal errors, in code page 936.
 extern const Text kOutOfMemoryMessage;   // "内存不足，程序无法继续运行。"
@@ -23,6 +27,12 @@ extern ExitCleanup ExitCleanupSlot;
 using FatalErrorBox = void (*)(const Text& message);
 // Replaces the error box, so tests never block on it; nullptr restores the real box.
 void SetFatalErrorBox(FatalErrorBox box);
+// Makes frontEnd's box the real one; with none (nullptr) the message goes to standard error.
+void SetErrorBoxFrontEnd(FrontEnd* frontEnd);
+
+// Returns message as the box shows it: the fatal messages above from UTF-16 texts of their own,
+// without the code page 936 converter, which may be missing or need memory that has run out.
+std::u16string FatalMessageText(const Text& message);
 
 // Reports a fatal error and ends the process with exit code -1, without the exit cleanup. On
 // the user-interface thread it shows the box first, once; on any other thread it ends the

@@ -3,7 +3,7 @@
 // only when its program was started (platform/desktop.h).
 #pragma once
 
-#include <QUrl>
+#include <string_view>
 
 namespace quivella {
 
@@ -11,21 +11,21 @@ namespace quivella {
 class LinkOpener {
  public:
   virtual ~LinkOpener() = default;
-  // Starts the desktop's default handler for url's scheme with url; true when it started.
-  virtual bool OpenWithDefaultHandler(const QUrl& url) = 0;
-  // Starts the program registered for HTML documents with url; true when it started.
-  virtual bool OpenWithHtmlProgram(const QUrl& url) = 0;
+  // Starts the desktop's default handler for address's scheme with it; true when it started.
+  virtual bool OpenWithDefaultHandler(std::string_view address) = 0;
+  // Starts the program registered for HTML documents with address; true when it started.
+  virtual bool OpenWithHtmlProgram(std::string_view address) = 0;
 };
 
-// Opens url with the default handler, falling back to the HTML program; true when either
+// Opens address with the default handler, falling back to the HTML program; true when either
 // succeeded.
-bool OpenLink(LinkOpener& opener, const QUrl& url);
+bool OpenLink(LinkOpener& opener, std::string_view address);
 
 // The opener of the running desktop.
 class DesktopLinkOpener : public LinkOpener {
  public:
-  bool OpenWithDefaultHandler(const QUrl& url) override;
-  bool OpenWithHtmlProgram(const QUrl& url) override;
+  bool OpenWithDefaultHandler(std::string_view address) override;
+  bool OpenWithHtmlProgram(std::string_view address) override;
 };
 
 }  // namespace quivella

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/cp936.h"
+
 namespace quivella {
 
 void ResultListRows::OwnRows() {
@@ -43,6 +45,23 @@ int ResultListRows::AppendRow() {
   OwnRows();
   ownRows.emplace_back();
   return static_cast<int>(ownRows.size()) - 1;
+}
+
+std::u16string ResultListRows::CellShown(int row, int column) const {
+  if (searchRows && column != 0 && searchRows->UnitsRoundTrip()) {
+    // The cell's text converts back to the units it was made of: show them as they are.
+    std::u16string_view units = searchRows->CellUnits(row, column);
+    if (!units.empty() && units.back() == u'\r') {
+      units.remove_suffix(1);
+    }
+    return std::u16string(units);
+  }
+  const Text text = CellText(row, column);
+  std::string_view cell = text;
+  if (!cell.empty() && cell.back() == '\r') {
+    cell.remove_suffix(1);
+  }
+  return ToUtf16Unterminated(cell);
 }
 
 bool ResultListRows::SetCellText(int row, int column, Text text) {

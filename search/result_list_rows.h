@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/text.h"
@@ -23,6 +24,9 @@ class ResultListRows {
   // Sets a cell; returns false (and changes nothing) when there is no such cell.
   bool SetCellText(int row, int column, Text text);
   Text CellText(int row, int column) const;
+  // Returns what a view shows of a cell: its text as Unicode, without the carriage return that
+  // ends every answer. Empty out of range.
+  std::u16string CellShown(int row, int column) const;
   int RowCount() const;
   // Finds the first row from start whose cell in column begins with (whole: equals) sought,
   // byte for byte; an empty sought text matches any cell. -1 when none does.

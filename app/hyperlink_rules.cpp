@@ -1,0 +1,35 @@
+// The hyperlink's states and what a press does.
+#include "app/hyperlink_rules.h"
+
+#include <utility>
+
+namespace quivella {
+
+HyperlinkState::HyperlinkState(std::string target)
+    : HyperlinkState(std::move(target), std::make_unique<DesktopLinkOpener>()) {}
+
+HyperlinkState::HyperlinkState(std::string target, std::unique_ptr<LinkOpener> opener)
+    : target(std::move(target)), opener(std::move(opener)) {}
+
+void HyperlinkState::SetOpener(std::unique_ptr<LinkOpener> replacement) {
+  opener = std::move(replacement);
+}
+
+bool HyperlinkState::SetHovered(bool value) {
+  return std::exchange(hovered, value) != value;
+}
+
+bool HyperlinkState::Press() {
+  const bool wasVisited = visited;
+  visited = opener != nullptr && OpenLink(*opener, target);
+  return visited != wasVisited;
+}
+
+Colour HyperlinkState::TextColour() const {
+  if (hovered) {
+    return kRed;
+  }
+  return visited ? kDarkRed : kGreen;
+}
+
+}  // namespace quivella
