@@ -1,14 +1,20 @@
 # Fails when a source of a layer (or of a tool) includes the headers of a C library that another
-# layer wraps: PCRE2 belongs to regex/; ICU, libcurl, GLib and the Windows headers to platform/. Their headers sit in the
+# layer wraps: PCRE2 belongs to regex/; ICU, libcurl and GLib to platform/; the Windows headers
+# to platform/ and to the Windows window, app/windows/. Their headers sit in the
 # system's include directory, which every target sees, so the layers' own include roots cannot
 # keep them out as they keep out each other's headers; this check does.
 # Run as: cmake -DSOURCE_DIR=<source tree> -P CheckThirdPartyIncludes.cmake
 
-# Each rule: the start of the header's path, and the one folder that may include it.
+# Each rule: the start of the header's path, and the folders that may include it ('|' between).
 set(_rules "pcre2.h=regex" "unicode/=platform" "curl/=platform" "gio/=platform" "glib.h=platform")
-# The system's own headers of Windows belong to platform/ alike.
-list(APPEND _rules "windows.h=platform" "winhttp.h=platform" "shlwapi.h=platform"
-  "shellapi.h=platform" "bcrypt.h=platform" "winnls.h=platform")
+# The system's own headers of Windows belong to platform/ alike, and those of its window system
+# to the Windows window as well.
+set(_windows "platform|app/windows")
+list(APPEND _rules "windows.h=${_windows}" "winhttp.h=platform" "shlwapi.h=${_windows}"
+  "shellapi.h=${_windows}" "bcrypt.h=platform" "winnls.h=${_windows}" "winuser.h=${_windows}"
+  "wingdi.h=${_windows}" "commctrl.h=${_windows}" "wincodec.h=${_windows}"
+  "oleacc.h=${_windows}" "initguid.h=${_windows}" "objbase.h=${_windows}" "ole2.h=${_windows}"
+  "oleauto.h=${_windows}" "uxtheme.h=${_windows}" "shellscalingapi.h=${_windows}")
 
 file(GLOB_RECURSE _sources RELATIVE "${SOURCE_DIR}"
   "${SOURCE_DIR}/app/*.h" "${SOURCE_DIR}/app/*.cpp"
@@ -23,12 +29,20 @@ foreach(_source IN LISTS _sources)
   foreach(_rule IN LISTS _rules)
     string(REPLACE "=" ";" _rule "${_rule}")
     list(GET _rule 0 _header)
-    list(GET _rule 1 _owner)
-    string(FIND "${_source}" "${_owner}/" _inOwner)
+    list(GET _rule 1 _owners)
+    string(REPLACE "|" ";" _owners "${_owners}")
+    set(_inOwner FALSE)
+    foreach(_owner IN LISTS _owners)
+      string(FIND "${_source}" "${_owner}/" _at)
+      if(_at EQUAL 0)
+        set(_inOwner TRUE)
+      endif()
+    endforeach()
     foreach(_include IN LISTS _includes)
       string(FIND "${_include}" "<${_header}" _at)
-      if(_at GREATER -1 AND NOT _inOwner EQUAL 0)
-        list(APPEND _faults "${_source}: ${_include} (only ${_owner}/ may include it)")
+      if(_at GREATER -1 AND NOT _inOwner)
+        list(JOIN _owners "/ or " _allowed)
+        list(APPEND _faults "${_source}: ${_include} (only ${_allowed}/ may include it)")
       endif()
     endforeach()
   endforeach()
