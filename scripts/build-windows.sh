@@ -197,6 +197,11 @@ ctest --preset windows -j "$(nproc)" "$@" || status=$?
 # The tests' wine server would outlive them by a minute.
 wineserver=$(sed -n 's/^QUIVELLA_WINESERVER:FILEPATH=//p' "$build/CMakeCache.txt")
 WINEPREFIX="$build/wine/prefix" "$wineserver" -k 2>/dev/null || true
+# And the display the runner started for them.
+if [ -s "$build/wine/xvfb.display.pid" ]; then
+  kill "$(cat "$build/wine/xvfb.display.pid")" 2>/dev/null || true
+  rm -f "$build/wine/xvfb.display" "$build/wine/xvfb.display.pid"
+fi
 if [ "$status" -ne 0 ]; then
   exit "$status"
 fi

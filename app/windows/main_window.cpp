@@ -3,6 +3,7 @@
 #include "app/windows/main_window.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <algorithm>
 #include <utility>
@@ -119,6 +120,17 @@ bool MainWindow::Create(HINSTANCE instance) {
   if (!RegisterClasses(instance)) {
     return false;
   }
+  // The picture's decoder and the accessibility annotations are COM objects; the program has
+  // entered its apartment by now, and a caller that has not gets one for the creation.
+  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  const bool created = CreateWindowAndControls(instance);
+  if (SUCCEEDED(com)) {
+    ::CoUninitialize();
+  }
+  return created;
+}
+
+bool MainWindow::CreateWindowAndControls(HINSTANCE instance) {
   faceBrush = ::CreateSolidBrush(ToColorRef(kButtonFace));
   whiteBrush = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
   background.LoadResource(instance, kBackgroundResource);  // none: button face everywhere

@@ -37,6 +37,8 @@ class MainWindow final : public ShellWindow {
   HWND ControlHandle(std::size_t index) const { return controls.at(index); }
   HyperlinkState& Link() { return link; }
   const ResultListRows& Rows() const { return rows; }
+  // Whether the background picture was decoded (else the ground is button face).
+  bool HasPicture() const { return !background.IsEmpty(); }
   // The timer's interval now, in milliseconds.
   unsigned TimerInterval() const { return timerInterval; }
 
@@ -59,6 +61,7 @@ class MainWindow final : public ShellWindow {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
+  bool CreateWindowAndControls(HINSTANCE instance);
   bool CreateControls(HINSTANCE instance);
   // Places the controls, sets their fonts and the list's column widths for the window's DPI.
   void Layout();

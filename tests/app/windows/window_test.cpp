@@ -1,0 +1,518 @@
+// The Windows window in process, under wine on a virtual display: the window and its controls as
+// built, typing into the query box against the real handlers over a scratch temporary directory,
+// the hourly bank switch, Tab and Esc, the hyperlink with a fake opener, the fatal path in a
+// child process, and (e2e.windows.Smoke, through windows_smoke.sh) the real quivella.exe.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/event_wiring.h"
+#include "app/fatal_error.h"
+#include "app/program.h"
+#include "app/window_description.h"
+#include "app/windows/front_end.h"
+#include "app/windows/main_window.h"
+#include "banks/bank_files.h"
+#include "banks/bank_selection.h"
+#include "banks/bank_state.h"
+#include "banks/extraction.h"
+#include "platform/cp936.h"
+#include "search/query_search.h"
+#include "search/regex_object.h"
+#include "search/result_list_rows.h"
+#include "tests/banks/clock_page.h"
+#include "tests/support/http_test_server.h"
+#include "tests/support/scratch.h"
+
+namespace quivella::test {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FileBytes;
+using testing::SameBytes;
+
+constexpr std::size_t kQueryBox = 0;
+constexpr std::size_t kResultList = 1;
+constexpr std::size_t kCreditLabel = 4;
+constexpr std::size_t kHyperlink = 5;
+
+// The clock the selection reads (the time page's port is closed), and the query box's edits.
+std::chrono::sys_seconds Now;
+int Edits = 0;
+
+void CountedQuery() {
+  ++Edits;
+  OnQueryChanged();
+}
+
+std::wstring WindowText(HWND hwnd) {
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      ::GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+
+std::wstring FromUtf8(const char* text) {
+  std::wstring wide(std::strlen(text) + 1, L'\0');
+  wide.resize(static_cast<std::size_t>(::MultiByteToWideChar(
+      CP_UTF8, 0, text, static_cast<int>(std::strlen(text)), wide.data(),
+      static_cast<int>(wide.size()))));
+  return wide;
+}
+
+// A control's rectangle in its main window's client area.
+RECT PlaceInClient(HWND control, HWND window) {
+  RECT place;
+  ::GetWindowRect(control, &place);
+  ::MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+// Handles the messages waiting now.
+void Pump(HWND window) {
+  for (int i = 0; i < 10'000 && windows::HandleOneMessage(window, false); ++i) {
+  }
+}
+
+// An opener that records the addresses and succeeds as told.
+class FakeOpener : public LinkOpener {
+ public:
+  FakeOpener(bool defaultOpens, bool htmlOpens, std::vector<std::string>* record)
+      : defaultWorks(defaultOpens), htmlWorks(htmlOpens), calls(record) {}
+  bool OpenWithDefaultHandler(std::string_view address) override {
+    calls->push_back("default " + std::string(address));
+    return defaultWorks;
+  }
+  bool OpenWithHtmlProgram(std::string_view address) override {
+    calls->push_back("html " + std::string(address));
+    return htmlWorks;
+  }
+
+ private:
+  bool defaultWorks;
+  bool htmlWorks;
+  std::vector<std::string>* calls;
+};
+
+class WindowsWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { frontEnd.Start(); }
+
+  void SetUp() override {
+    scratch.emplace();
+    tmp.emplace("TMP", testing::NarrowOf(scratch->Path()));
+    temp.emplace("TEMP", testing::NarrowOf(scratch->Path()));
+    SelectionClock.url = "http://127.0.0.1:" + std::to_string(testing::ClosedPort()) + "/";
+    SelectionClock.systemNow = [] { return Now; };
+    Edits = 0;
+  }
+
+  // Opens the window as the program does, with the bank of Beijing time hour:minute.
+  void Open(int hour, int minute) {
+    Now = testing::BeijingOnJune1(hour, minute, 0);
+    Edits = 0;
+    Matcher = std::make_unique<RegexObject>();
+    LoadMainWindow(frontEnd, EventWiring{&ExtractBanks, &CountedQuery, &OnTimerTick});
+    window = frontEnd.Window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->Handle(), nullptr);
+    Pump(window->Handle());
+  }
+
+  void TearDown() override {
+    frontEnd.Stop();
+    window = nullptr;
+    Matcher.reset();
+    TempDir.clear();
+    BankPath.clear();
+    BankText.clear();
+    SelectionClock = ClockSource{};
+    temp.reset();
+    tmp.reset();
+    scratch.reset();
+  }
+
+  HWND Control(std::size_t index) const { return window->ControlHandle(index); }
+
+  // Types text into the query box as the keyboard does, one character at a time.
+  void Type(std::wstring_view text) {
+    for (wchar_t c : text) {
+      ::SendMessageW(Control(kQueryBox), WM_CHAR, c, 1);
+    }
+    Pump(window->Handle());
+  }
+
+  // The rows the list view shows, cell by cell, through its own messages.
+  std::vector<std::vector<std::wstring>> ListedRows() const {
+    HWND list = Control(kResultList);
+    const auto count = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    std::vector<std::vector<std::wstring>> rows;
+    for (int row = 0; row < count; ++row) {
+      std::vector<std::wstring> cells;
+      for (int column = 0; column < ResultListRows::kColumnCount; ++column) {
+        std::vector<wchar_t> buffer(4096);
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = buffer.data();
+        item.cchTextMax = static_cast<int>(buffer.size());
+        const auto length = ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                                           reinterpret_cast<LPARAM>(&item));
+        cells.emplace_back(buffer.data(), static_cast<std::size_t>(length));
+      }
+      rows.push_back(std::move(cells));
+    }
+    return rows;
+  }
+
+  // The rows a search of the bank gives for query, as a view shows them.
+  static std::vector<std::vector<std::wstring>> SearchedRows(std::string_view bank,
+                                                             std::u16string_view query) {
+    RegexObject matcher;
+    ResultListRows list;
+    RunQuerySearch(matcher, Text(bank), FromUtf16WithQuestionMarks(query), list);
+    std::vector<std::vector<std::wstring>> rows;
+    for (int row = 0; row < list.RowCount(); ++row) {
+      std::vector<std::wstring> cells;
+      for (int column = 0; column < ResultListRows::kColumnCount; ++column) {
+        cells.push_back(Wide(list.CellShown(row, column)));
+      }
+      rows.push_back(std::move(cells));
+    }
+    return rows;
+  }
+
+  static windows::WindowsFrontEnd frontEnd;
+  std::optional<testing::ScratchDirectory> scratch;
+  std::optional<testing::ScopedEnvironment> tmp;
+  std::optional<testing::ScopedEnvironment> temp;
+  windows::MainWindow* window = nullptr;
+};
+
+windows::WindowsFrontEnd WindowsWindowTest::frontEnd;
+
+TEST_F(WindowsWindowTest, OpensCentredWithItsControlsAndTheFocusInTheQueryBox) {
+  Open(12, 0);
+  HWND main = window->Handle();
+  EXPECT_EQ(WindowText(main), FromUtf8(kWindowTitle));
+  const LONG_PTR style = ::GetWindowLongPtrW(main, GWL_STYLE);
+  EXPECT_TRUE((style & WS_CAPTION) == WS_CAPTION && (style & WS_SYSMENU) != 0);
+  EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+  EXPECT_EQ(::GetWindow(main, GW_OWNER), nullptr);
+  EXPECT_TRUE(::IsWindowVisible(main));
+
+  const UINT dpi = ::GetDpiForWindow(main);
+  const auto scale = [dpi](int pixels) { return ::MulDiv(pixels, static_cast<int>(dpi), 96); };
+  RECT outer;
+  ::GetWindowRect(main, &outer);
+  EXPECT_EQ(outer.right - outer.left, scale(kOuterWidth));
+  EXPECT_EQ(outer.bottom - outer.top, scale(kOuterHeight));
+  if (dpi == 96) {
+    const Point centred = CentredPlace(
+        {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)});
+    EXPECT_EQ(outer.left, centred.x);
+    EXPECT_EQ(outer.top, centred.y);
+  }
+
+  // Every visible control at its place; the query box's place is that of its sunken frame.
+  for (std::size_t index = 0; index < kControlTable.size(); ++index) {
+    const ControlDescription& control = kControlTable[index];
+    SCOPED_TRACE(control.name);
+    HWND hwnd = Control(index);
+    if (control.kind == ControlKind::Timer) {
+      EXPECT_EQ(hwnd, nullptr);  // counting; the selection at start has set it for the hour
+      continue;
+    }
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(hwnd));
+    HWND placed = control.kind == ControlKind::QueryBox ? ::GetParent(hwnd) : hwnd;
+    const RECT place = PlaceInClient(placed, main);
+    EXPECT_EQ(place.left, scale(control.place.left));
+    EXPECT_EQ(place.top, scale(control.place.top));
+    EXPECT_EQ(place.right - place.left, scale(control.place.width));
+    EXPECT_EQ(place.bottom - place.top, scale(control.place.height));
+    EXPECT_EQ(WindowText(hwnd), FromUtf8(control.text));
+    EXPECT_EQ((::GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_TABSTOP) != 0, control.tabStop);
+  }
+  // The edit control's line lies in the middle of the box's height.
+  RECT frame;
+  ::GetClientRect(::GetParent(Control(kQueryBox)), &frame);
+  const RECT line = PlaceInClient(Control(kQueryBox), ::GetParent(Control(kQueryBox)));
+  EXPECT_LE(std::abs((line.top - frame.top) - (frame.bottom - line.bottom)), 1);
+
+  HWND list = Control(kResultList);
+  EXPECT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+  HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
+  ASSERT_EQ(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0),
+            static_cast<LRESULT>(kResultColumns.size()));
+  for (std::size_t column = 0; column < kResultColumns.size(); ++column) {
+    wchar_t caption[16]{};
+    LVCOLUMNW info{};
+    info.mask = LVCF_TEXT | LVCF_WIDTH;
+    info.pszText = caption;
+    info.cchTextMax = 16;
+    ::SendMessageW(list, LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(std::wstring(caption), Wide(kResultColumns[column].caption));
+    EXPECT_EQ(info.cx, scale(kResultColumns[column].width));
+  }
+  EXPECT_EQ(::SendMessageW(list, LVM_GETTEXTCOLOR, 0, 0), RGB(0, 0, 255));
+  EXPECT_EQ(::SendMessageW(list, LVM_GETBKCOLOR, 0, 0), RGB(255, 255, 255));
+  const auto listStyle = ::GetWindowLongPtrW(list, GWL_STYLE);
+  EXPECT_NE(listStyle & LVS_OWNERDATA, 0);
+  EXPECT_NE(listStyle & LVS_SINGLESEL, 0);
+  EXPECT_EQ(listStyle & (LVS_SHOWSELALWAYS | LVS_SORTASCENDING | LVS_SORTDESCENDING |
+                         LVS_EDITLABELS), 0);
+
+  EXPECT_EQ(WindowText(Control(kCountLabel)), L"");
+  EXPECT_EQ(::GetFocus(), Control(kQueryBox));
+  EXPECT_EQ(Edits, 0);  // nothing has been searched
+}
+
+// One table: a query typed into the box and the count label it leaves; the rows must be those a
+// search of the bank gives.
+TEST_F(WindowsWindowTest, TypingSearchesTheBankInUse) {
+  struct Case {
+    const char* name;
+    int hour;
+    std::u16string query;
+    std::wstring count;
+  };
+  const Case cases[] = {
+      {"kjxs, two characters", 13, u"皇帝", L"11 条"},
+      {"kjxs, a pattern", 14, u"皇.", L""},
+      {"sjqy, the empty query after a deletion", 12, u"x\b", L"51 条"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(c.hour, 0);
+    const std::string_view bank = c.hour >= kKjxsFirstHour ? kKjxsBank : kSjqyBank;
+    Type(Wide(c.query));
+    EXPECT_EQ(Edits, static_cast<int>(c.query.size()));  // one event an edit
+    std::u16string typed = c.query;
+    if (!typed.empty() && typed.back() == u'\b') {
+      typed.resize(typed.size() - 2);
+    }
+    EXPECT_EQ(window->QueryText(), typed);
+    const auto expected = SearchedRows(bank, typed);
+    const auto listed = ListedRows();
+    EXPECT_EQ(listed, expected);
+    if (!c.count.empty()) {
+      EXPECT_EQ(WindowText(Control(kCountLabel)), c.count);
+    } else {
+      EXPECT_EQ(WindowText(Control(kCountLabel)),
+                std::to_wstring(expected.size()) + L" 条");
+    }
+    frontEnd.Stop();
+  }
+}
+
+TEST_F(WindowsWindowTest, InvalidQueryEmptiesTheListAndKeepsTheCount) {
+  Open(13, 0);
+  Type(L"皇帝");
+  ASSERT_EQ(WindowText(Control(kCountLabel)), L"11 条");
+  Type(L"(");
+  EXPECT_EQ(::SendMessageW(Control(kResultList), LVM_GETITEMCOUNT, 0, 0), 0);
+  EXPECT_EQ(WindowText(Control(kCountLabel)), L"11 条");
+}
+
+TEST_F(WindowsWindowTest, TimerTickSwitchesTheBankAndSearchesAgain) {
+  Open(12, 59);
+  // Read at 12:59:00: the next tick is due a minute later, plus the margin.
+  EXPECT_EQ(std::chrono::milliseconds(window->TimerInterval()), 1min + kTickMargin);
+  Type(L"x\b");
+  ASSERT_EQ(WindowText(Control(kCountLabel)), L"51 条");
+
+  Now = testing::BeijingOnJune1(13, 0, 5);
+  ::SendMessageW(window->Handle(), WM_TIMER, 1, 0);
+  Pump(window->Handle());
+  EXPECT_EQ(BankText.size(), kKjxsBank.size());
+  EXPECT_EQ(WindowText(Control(kCountLabel)), L"325 条");
+  EXPECT_EQ(::SendMessageW(Control(kResultList), LVM_GETITEMCOUNT, 0, 0), 325);
+  EXPECT_EQ(std::chrono::milliseconds(window->TimerInterval()), 1h);
+}
+
+TEST_F(WindowsWindowTest, TabAlternatesAndEscEndsTheLoopFromEitherTabStop) {
+  for (const std::size_t escapeFrom : {kQueryBox, kResultList}) {
+    Open(12, 0);
+    HWND main = window->Handle();
+    ASSERT_EQ(::GetFocus(), Control(kQueryBox));
+    for (const std::size_t next : {kResultList, kQueryBox, kResultList}) {
+      ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+      Pump(main);
+      EXPECT_EQ(::GetFocus(), Control(next));
+    }
+    ::SetFocus(Control(escapeFrom));
+    ::PostMessageW(Control(escapeFrom), WM_KEYDOWN, VK_ESCAPE, 0);
+    frontEnd.RunMessageLoop();  // returns once the window is gone
+    EXPECT_FALSE(::IsWindow(main));
+    EXPECT_EQ(window->Handle(), nullptr);
+    EXPECT_TRUE(window->IsClosing());
+    frontEnd.Stop();
+  }
+}
+
+TEST_F(WindowsWindowTest, HyperlinkHoversByCaptureAndOpensOnPress) {
+  Open(12, 0);
+  HWND link = Control(kHyperlink);
+  std::vector<std::string> calls;
+  window->Link().SetOpener(std::make_unique<FakeOpener>(false, true, &calls));
+
+  ::SendMessageW(link, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+  EXPECT_TRUE(window->Link().IsHovered());
+  EXPECT_EQ(::GetCapture(), link);
+  // The capture taken away (a browser window coming up, say) ends the hover.
+  ::ReleaseCapture();
+  EXPECT_FALSE(window->Link().IsHovered());
+
+  ::SendMessageW(link, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+  ::SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  EXPECT_EQ(calls, (std::vector<std::string>{"default " + std::string(kForumLink),
+                                             "html " + std::string(kForumLink)}));
+  EXPECT_TRUE(window->Link().IsVisited());
+  // Leaving its rectangle releases the capture; the link shows its visited colour.
+  ::SendMessageW(link, WM_MOUSEMOVE, 0, MAKELPARAM(-5, 10));
+  EXPECT_FALSE(window->Link().IsHovered());
+  EXPECT_NE(::GetCapture(), link);
+  EXPECT_EQ(window->Link().TextColour(), kDarkRed);
+  EXPECT_NE(::GetFocus(), link);  // never focused
+
+  window->Link().SetOpener(std::make_unique<FakeOpener>(false, false, &calls));
+  ::SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  EXPECT_FALSE(window->Link().IsVisited());
+  EXPECT_EQ(::SendMessageW(link, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, 0);
+}
+
+// The labels and the link are opaque button-face patches over the picture, which is tiled from
+// the client area's top-left corner.
+TEST_F(WindowsWindowTest, PaintsThePictureAndButtonFacePatches) {
+  Open(12, 0);
+  HWND main = window->Handle();
+  ASSERT_TRUE(window->HasPicture());
+  ::RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN |
+                                             RDW_UPDATENOW);
+  HDC dc = ::GetDC(main);
+  const COLORREF face = RGB(kButtonFace.red, kButtonFace.green, kButtonFace.blue);
+  const auto pixelOf = [&](std::size_t index, int dx, int dy) {
+    const RECT place = PlaceInClient(Control(index), main);
+    return ::GetPixel(dc, place.right - dx, place.bottom - dy);
+  };
+  EXPECT_EQ(pixelOf(kCountLabel, 3, 3), face);       // an empty label
+  EXPECT_EQ(pixelOf(kCreditLabel, 2, 2), face);      // past its caption's end
+  EXPECT_EQ(pixelOf(kHyperlink, 2, 2), face);
+  // The picture where no control is: not a flat button face.
+  int faces = 0;
+  for (int x = 1; x < 40; x += 3) {
+    faces += ::GetPixel(dc, x, 5) == face ? 1 : 0;
+  }
+  EXPECT_LT(faces, 10);
+  ::ReleaseDC(main, dc);
+}
+
+// A memory request that cannot be met ends the program with exit code -1, without the exit
+// cleanup; the child process runs the whole program with a created handler that asks too much.
+constexpr const wchar_t* kFatalChildFlag = L"--fatal-child";
+void* volatile Swallowed = nullptr;
+
+void AskTooMuch() {
+  Swallowed = ::operator new(static_cast<std::size_t>(PTRDIFF_MAX) - 4096);
+}
+
+void WriteBoxToStandardError(const Text& message) {
+  std::fprintf(stderr, "error box: %zu bytes\n", message.size());
+}
+
+int RunFatalChild() {
+  SetFatalErrorBox(&WriteBoxToStandardError);
+  windows::WindowsFrontEnd frontEnd;
+  StartProgramWith(frontEnd, EventWiring{&AskTooMuch, nullptr, nullptr});
+  return 0;  // never reached
+}
+
+TEST(WindowsFatalTest, FailedAllocationEndsWithMinusOne) {
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  std::wstring command = L"\"" + std::wstring(self) + L"\" " + kFatalChildFlag;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &process));
+  ASSERT_EQ(::WaitForSingleObject(process.hProcess, 60'000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.hProcess, &code);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  EXPECT_EQ(code, 0xFFFFFFFFu);
+}
+
+// The real program, started from here: windows_smoke.sh runs this test with no network (the
+// time page's fetch fails at once). Its window shows, both bank files are written byte for byte,
+// and Esc ends it with exit code 0.
+TEST(WindowsSmokeTest, DISABLED_ProgramShowsItsWindowWritesTheBanksAndEndsOnEsc) {
+  testing::ScratchDirectory scratch;
+  testing::ScopedEnvironment tmp("TMP", testing::NarrowOf(scratch.Path()));
+  testing::ScopedEnvironment temp("TEMP", testing::NarrowOf(scratch.Path()));
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  const std::filesystem::path program =
+      std::filesystem::path(self).parent_path() / QUIVELLA_EXE_FROM_TEST;
+  std::wstring command = L"\"" + program.wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &process))
+      << program.string();
+  const std::wstring title = FromUtf8(kWindowTitle);
+  HWND found = nullptr;
+  for (int i = 0; i < 300 && found == nullptr; ++i) {
+    found = ::FindWindowW(L"QuivellaMainWindow", title.c_str());
+    if (found == nullptr || !::IsWindowVisible(found)) {
+      found = nullptr;
+      std::this_thread::sleep_for(100ms);
+    }
+  }
+  const auto shownAfter = std::chrono::steady_clock::now() - started;
+  ASSERT_NE(found, nullptr) << "no window titled \"Quivella3.0 \"";
+  std::printf("window shown after %lld ms\n",
+              static_cast<long long>(
+                  std::chrono::duration_cast<std::chrono::milliseconds>(shownAfter).count()));
+  EXPECT_LT(shownAfter, 20s);
+  EXPECT_TRUE(SameBytes(FileBytes(scratch.Path() / std::string(kSjqyFileName)), kSjqyBank));
+  EXPECT_TRUE(SameBytes(FileBytes(scratch.Path() / std::string(kKjxsFileName)), kKjxsBank));
+
+  ::PostMessageW(found, WM_KEYDOWN, VK_ESCAPE, 0);
+  ASSERT_EQ(::WaitForSingleObject(process.hProcess, 30'000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  ::GetExitCodeProcess(process.hProcess, &code);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  EXPECT_EQ(code, 0u);
+  EXPECT_FALSE(::IsWindow(found));
+}
+
+}  // namespace
+}  // namespace quivella::test
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--fatal-child") == 0) {
+    return quivella::test::RunFatalChild();
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
