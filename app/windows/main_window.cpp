@@ -181,8 +181,12 @@ bool MainWindow::CreateControls(HINSTANCE instance) {
         }
         break;
       case ControlKind::ResultList: {
+        // A list view shows no text of its own; its text is its name for assistive technology
+        // that reads names from window texts.
+        const std::wstring name =
+            control.accessibleName != nullptr ? FromUtf8(control.accessibleName) : text;
         created = ::CreateWindowExW(
-            WS_EX_CLIENTEDGE, WC_LISTVIEWW, text.c_str(),
+            WS_EX_CLIENTEDGE, WC_LISTVIEWW, name.c_str(),
             WS_CHILD | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, 0, 0, 0, 0,
             window, IdMenu(index), instance, nullptr);
         if (created == nullptr) {
@@ -239,7 +243,7 @@ bool MainWindow::CreateControls(HINSTANCE instance) {
       ::ShowWindow(index == kQueryBox ? queryFrame : controls[index], SW_SHOWNA);
     }
   }
-  NameControls(controls);
+  controlsNamed = NameControls(controls);
   return true;
 }
 

@@ -39,6 +39,9 @@ class MainWindow final : public ShellWindow {
   const ResultListRows& Rows() const { return rows; }
   // Whether the background picture was decoded (else the ground is button face).
   bool HasPicture() const { return !background.IsEmpty(); }
+  // Whether the system took the controls' accessible names and the link's role (app/windows/
+  // accessibility.h).
+  bool ControlsNamed() const { return controlsNamed; }
   // The timer's interval now, in milliseconds.
   unsigned TimerInterval() const { return timerInterval; }
 
@@ -88,6 +91,7 @@ class MainWindow final : public ShellWindow {
   std::wstring shownCell;  // the cell text last handed to the list view
   unsigned timerInterval = 0;
   bool quitOnDestroy = false;
+  bool controlsNamed = false;
   std::deque<std::function<void()>> tasks;
 };
 

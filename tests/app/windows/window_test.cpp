@@ -4,6 +4,7 @@
 // child process, and (e2e.windows.Smoke, through windows_smoke.sh) the real quivella.exe.
 #include <windows.h>
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <gtest/gtest.h>
 
@@ -245,7 +246,9 @@ TEST_F(WindowsWindowTest, OpensCentredWithItsControlsAndTheFocusInTheQueryBox) {
     EXPECT_EQ(place.top, scale(control.place.top));
     EXPECT_EQ(place.right - place.left, scale(control.place.width));
     EXPECT_EQ(place.bottom - place.top, scale(control.place.height));
-    EXPECT_EQ(WindowText(hwnd), FromUtf8(control.text));
+    EXPECT_EQ(WindowText(hwnd), FromUtf8(control.kind == ControlKind::ResultList
+                                             ? control.accessibleName
+                                             : control.text));
     EXPECT_EQ((::GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_TABSTOP) != 0, control.tabStop);
   }
   // The edit control's line lies in the middle of the box's height.
@@ -394,6 +397,85 @@ TEST_F(WindowsWindowTest, HyperlinkHoversByCaptureAndOpensOnPress) {
   ::SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
   EXPECT_FALSE(window->Link().IsVisited());
   EXPECT_EQ(::SendMessageW(link, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, 0);
+}
+
+// A move to a screen of twice the DPI scales every place and the link's font; the picture keeps
+// its natural size.
+TEST_F(WindowsWindowTest, DpiChangeScalesThePlacesAndFonts) {
+  Open(12, 0);
+  HWND main = window->Handle();
+  const UINT before = ::GetDpiForWindow(main);
+  const UINT after = before * 2;
+  RECT outer;
+  ::GetWindowRect(main, &outer);
+  RECT suggested{outer.left, outer.top, outer.left + 2 * (outer.right - outer.left),
+                 outer.top + 2 * (outer.bottom - outer.top)};
+  ::SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(after, after), reinterpret_cast<LPARAM>(&suggested));
+  const auto scale = [after](int pixels) { return ::MulDiv(pixels, static_cast<int>(after), 96); };
+  for (const std::size_t index : {kResultList, kCountLabel, kHyperlink}) {
+    const Rect& place = kControlTable[index].place;
+    const RECT now = PlaceInClient(Control(index), main);
+    EXPECT_EQ(now.left, scale(place.left)) << kControlTable[index].name;
+    EXPECT_EQ(now.top, scale(place.top)) << kControlTable[index].name;
+    EXPECT_EQ(now.right - now.left, scale(place.width)) << kControlTable[index].name;
+  }
+  LOGFONTW font{};
+  ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(Control(kHyperlink), WM_GETFONT, 0, 0)),
+               sizeof(font), &font);
+  EXPECT_EQ(font.lfHeight, -scale(kLinkFontPixelHeight));
+  EXPECT_TRUE(font.lfUnderline);
+  EXPECT_EQ(font.lfWeight, kLinkFontWeight);
+  EXPECT_EQ(::SendMessageW(Control(kResultList), LVM_GETCOLUMNWIDTH, 1, 0),
+            scale(kResultColumns[1].width));
+}
+
+// What a screen reader is told: the two tab stops by their names, the link as a link named by
+// its caption. The names of the query box and the link's role are annotations of the system's
+// proxies, which wine's ignore: there only the list's name and the link's are checked.
+TEST_F(WindowsWindowTest, ScreenReadersFindTheNamesAndTheLink) {
+  Open(12, 0);
+  const bool annotated = window->ControlsNamed();
+  ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  struct Case {
+    std::size_t index;
+    std::wstring name;
+    LONG role;  // 0: not checked
+    bool needsAnnotations;
+  };
+  const Case cases[] = {
+      {kQueryBox, FromUtf8(kQueryBoxName), ROLE_SYSTEM_TEXT, true},
+      {kResultList, FromUtf8(kResultListName), 0, false},
+      {kHyperlink, FromUtf8(kControlTable[kHyperlink].text), 0, false},
+      {kHyperlink, FromUtf8(kControlTable[kHyperlink].text), ROLE_SYSTEM_LINK, true},
+  };
+  for (const Case& c : cases) {
+    if (c.needsAnnotations && !annotated) {
+      continue;
+    }
+    SCOPED_TRACE(kControlTable[c.index].name);
+    IAccessible* object = nullptr;
+    ASSERT_TRUE(SUCCEEDED(::AccessibleObjectFromWindow(Control(c.index),
+                                                       static_cast<DWORD>(OBJID_CLIENT),
+                                                       IID_IAccessible,
+                                                       reinterpret_cast<void**>(&object))));
+    VARIANT self;
+    ::VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    EXPECT_EQ(object->get_accName(self, &name), S_OK);
+    EXPECT_EQ(std::wstring(name != nullptr ? name : L""), c.name);
+    ::SysFreeString(name);
+    if (c.role != 0) {
+      VARIANT role;
+      ::VariantInit(&role);
+      EXPECT_EQ(object->get_accRole(self, &role), S_OK);
+      EXPECT_EQ(role.vt, VT_I4);
+      EXPECT_EQ(role.lVal, c.role);
+    }
+    object->Release();
+  }
+  ::CoUninitialize();
 }
 
 // The labels and the link are opaque button-face patches over the picture, which is tiled from
