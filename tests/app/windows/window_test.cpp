@@ -217,6 +217,7 @@ TEST_F(WindowsWindowTest, OpensCentredWithItsControlsAndTheFocusInTheQueryBox) {
   EXPECT_TRUE(::IsWindowVisible(main));
 
   const UINT dpi = ::GetDpiForWindow(main);
+  std::printf("window DPI: %u\n", dpi);
   const auto scale = [dpi](int pixels) { return ::MulDiv(pixels, static_cast<int>(dpi), 96); };
   RECT outer;
   ::GetWindowRect(main, &outer);
