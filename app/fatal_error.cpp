@@ -1,8 +1,6 @@
 // Fatal-error reporting and the memory handler.
 #include "app/fatal_error.h"
 
-#include <QApplication>
-#include <QMessageBox>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +9,9 @@
 #include <thread>
 
 #include "app/event_wiring.h"
+#include "app/shell_window.h"
 #include "platform/cp936.h"
+#include "platform/paths.h"
 #include "search/apartment.h"
 
 namespace quivella {
@@ -27,22 +27,20 @@ const Text kConverterMissingMessage =
     "\xC8\xB1\xC9\xD9\xB4\xFA\xC2\xEB\xD2\xB3 936 \xB5\xC4\xD7\xAA\xBB\xBB\xC6\xF7\xA3\xAC"
     "\xB3\xCC\xD0\xF2\xCE\xDE\xB7\xA8\xBC\xCC\xD0\xF8\xD4\xCB\xD0\xD0\xA1\xA3";
 
-namespace {
-
-// The messages above as the box shows them. The box takes these as they are, without the code
-// page 936 converter: it may be missing, and converting would need memory that may have run out.
-QString FatalMessageText(const Text& message) {
+std::u16string FatalMessageText(const Text& message) {
   if (message == kOutOfMemoryMessage) {
-    return QStringLiteral("内存不足，程序无法继续运行。");
+    return u"内存不足，程序无法继续运行。";
   }
   if (message == kWindowFailedMessage) {
-    return QStringLiteral("无法创建主窗口。");
+    return u"无法创建主窗口。";
   }
   if (message == kConverterMissingMessage) {
-    return QStringLiteral("缺少代码页 936 的转换器，程序无法继续运行。");
+    return u"缺少代码页 936 的转换器，程序无法继续运行。";
   }
-  return QString::fromStdU16String(ToUtf16Unterminated(message));
+  return ToUtf16Unterminated(message);
 }
+
+namespace {
 
 constexpr std::size_t kMemoryReserveBytes = 1 << 20;
 
@@ -63,14 +61,22 @@ void ReleaseMemoryReserve() { delete[] MemoryReserve.exchange(nullptr); }
 // toolkit. The state of the process cannot be trusted any more.
 [[noreturn]] void EndFatally() { std::_Exit(-1); }
 
-// Shows the real error box: modal, with no owner window.
+// The front end whose box is the real one; none before start-up and after shutdown.
+FrontEnd* BoxFrontEnd = nullptr;
+
+// Writes message to standard error, where a user who started the program from a terminal sees
+// it when no box can be shown.
+void WriteFatalMessage(const Text& message) {
+  std::fprintf(stderr, "quivella: %s\n", PathFromUtf16(FatalMessageText(message)).c_str());
+}
+
+// Shows the real error box: the front end's, modal, with no owner window.
 void ShowFatalErrorBox(const Text& message) {
-  const QString text = FatalMessageText(message);
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+  if (BoxFrontEnd == nullptr) {
+    WriteFatalMessage(message);
     return;
   }
-  QMessageBox::critical(nullptr, QStringLiteral("错误"), text);
+  BoxFrontEnd->ShowErrorBox(FatalMessageText(message));
 }
 
 FatalErrorBox Box = &ShowFatalErrorBox;
@@ -99,12 +105,6 @@ void OnMemoryExhausted() {
   std::abort();
 }
 
-// Writes message to standard error, where a user who started the program from a terminal sees
-// it when no box can be shown.
-void WriteFatalMessage(const Text& message) {
-  std::fprintf(stderr, "quivella: %s\n", FatalMessageText(message).toUtf8().constData());
-}
-
 // Reports a fatal error with show(message) and ends the process: on the user-interface thread
 // only, once, with the dispatch closed and the exit cleanup left out.
 [[noreturn]] void Report(const Text& message, FatalErrorBox show) {
@@ -127,6 +127,8 @@ void WriteFatalMessage(const Text& message) {
 }  // namespace
 
 void SetFatalErrorBox(FatalErrorBox box) { Box = box != nullptr ? box : &ShowFatalErrorBox; }
+
+void SetErrorBoxFrontEnd(FrontEnd* frontEnd) { BoxFrontEnd = frontEnd; }
 
 void ReportFatalError(const Text& message) { Report(message, Box); }
 

@@ -5,11 +5,11 @@
 
 namespace quivella {
 
-HyperlinkState::HyperlinkState(std::string target)
-    : HyperlinkState(std::move(target), std::make_unique<DesktopLinkOpener>()) {}
+HyperlinkState::HyperlinkState(std::string address)
+    : HyperlinkState(std::move(address), std::make_unique<DesktopLinkOpener>()) {}
 
-HyperlinkState::HyperlinkState(std::string target, std::unique_ptr<LinkOpener> opener)
-    : target(std::move(target)), opener(std::move(opener)) {}
+HyperlinkState::HyperlinkState(std::string address, std::unique_ptr<LinkOpener> desktop)
+    : target(std::move(address)), opener(std::move(desktop)) {}
 
 void HyperlinkState::SetOpener(std::unique_ptr<LinkOpener> replacement) {
   opener = std::move(replacement);

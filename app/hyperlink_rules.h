@@ -14,9 +14,9 @@ namespace quivella {
 
 class HyperlinkState {
  public:
-  // Opens target through the desktop's opener (app/link_opener.h).
-  explicit HyperlinkState(std::string target);
-  HyperlinkState(std::string target, std::unique_ptr<LinkOpener> opener);
+  // Opens address through the desktop's opener (app/link_opener.h).
+  explicit HyperlinkState(std::string address);
+  HyperlinkState(std::string address, std::unique_ptr<LinkOpener> desktop);
 
   // Replaces the opener, so tests never start a browser.
   void SetOpener(std::unique_ptr<LinkOpener> replacement);

@@ -20,7 +20,7 @@ class ResultRows;
 // The main window as the shell sees it. A front end's window derives from it.
 class ShellWindow {
  public:
-  explicit ShellWindow(const EventWiring& wiring) : wiring(wiring) {}
+  explicit ShellWindow(const EventWiring& wiring) : handlers(wiring) {}
   ShellWindow(const ShellWindow&) = delete;
   ShellWindow& operator=(const ShellWindow&) = delete;
   // Stops being the current main window (CurrentShellWindow) if it is.
@@ -58,7 +58,7 @@ class ShellWindow {
   // date with that selection.
   void RaiseSelecting(Handler handler);
 
-  EventWiring wiring;
+  EventWiring handlers;
   bool searched = false;  // whether the query has been searched in this window
   bool closing = false;
 };

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "app/event_wiring.h"
-#include "app/main_window.h"
-#include "app/program.h"
-#include "app/result_list_model.h"
+#include "app/qt/main_window.h"
+#include "app/qt/front_end.h"
+#include "app/qt/result_list_model.h"
 #include "banks/bank_selection.h"
 #include "banks/bank_state.h"
 #include "bench/bench_banks.h"

@@ -6,6 +6,6 @@ foreach(_image IN LISTS _quivella_images)
     message(FATAL_ERROR "Picture ${_image} is missing: the program cannot be built without it.")
   endif()
 endforeach()
-qt_add_resources(quivella_app quivella_images
+qt_add_resources(quivella_qt quivella_images
   PREFIX "/images"
   FILES ${_quivella_images})

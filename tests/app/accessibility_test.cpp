@@ -10,11 +10,12 @@
 #include <memory>
 
 #include "app/event_wiring.h"
-#include "app/hyperlink.h"
-#include "app/result_list_view.h"
+#include "app/qt/hyperlink.h"
+#include "app/qt/palette.h"
+#include "app/qt/result_list_model.h"
+#include "app/qt/result_list_view.h"
 #include "banks/bank_state.h"
 #include "gui_fixture.h"
-#include "app/result_list_model.h"
 
 namespace quivella::test {
 namespace {
@@ -142,10 +143,10 @@ class AccessibilityTest : public QObject {
     found->actionInterface()->doAction(kPress);
     QCOMPARE(opener.defaultCalls, 1);
     QCOMPARE(opener.fallbackCalls, fallbackCalls);
-    QCOMPARE(opener.lastUrl, QUrl(QString::fromLatin1(kForumLink)));
+    QCOMPARE(opener.lastUrl, std::string(kForumLink));
     QCOMPARE(link->IsVisited(), visited);
     QCOMPARE(bool(found->state().traversed), visited);
-    QCOMPARE(link->TextColor().rgba(), visited ? kDarkRed : kGreen);
+    QCOMPARE(link->TextColor(), ToQColor(visited ? kDarkRed : kGreen));
     // The focus stays where it was, and no other action name does anything.
     QCOMPARE(QApplication::focusWidget(), window->QueryBox());
     found->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());

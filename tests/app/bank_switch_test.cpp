@@ -13,9 +13,9 @@
 #include <optional>
 
 #include "app/event_wiring.h"
-#include "app/main_window.h"
-#include "app/program.h"
-#include "app/result_list_model.h"
+#include "app/qt/main_window.h"
+#include "app/qt/front_end.h"
+#include "app/qt/result_list_model.h"
 #include "banks/bank_files.h"
 #include "banks/bank_selection.h"
 #include "banks/bank_state.h"

@@ -10,8 +10,8 @@
 #include <QTimer>
 
 #include "app/link_opener.h"
-#include "app/main_window.h"
-#include "app/program.h"
+#include "app/qt/main_window.h"
+#include "app/qt/front_end.h"
 
 namespace quivella::test {
 
@@ -64,14 +64,14 @@ struct FakeOpener : LinkOpener {
   bool fallbackWorks = false;
   int defaultCalls = 0;
   int fallbackCalls = 0;
-  QUrl lastUrl;
+  std::string lastUrl;
 
-  bool OpenWithDefaultHandler(const QUrl& url) override {
+  bool OpenWithDefaultHandler(std::string_view url) override {
     ++defaultCalls;
     lastUrl = url;
     return defaultWorks;
   }
-  bool OpenWithHtmlProgram(const QUrl& url) override {
+  bool OpenWithHtmlProgram(std::string_view url) override {
     ++fallbackCalls;
     lastUrl = url;
     return fallbackWorks;

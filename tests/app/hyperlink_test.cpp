@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/hyperlink.h"
+#include "app/qt/hyperlink.h"
 #include "app/link_opener.h"
 #include "gui_fixture.h"
 
@@ -110,7 +110,7 @@ class HyperlinkTest : public QObject {
     // Opened on the press, not on the release.
     QCOMPARE(opener->defaultCalls, 1);
     QCOMPARE(opener->fallbackCalls, fallbackCalls);
-    QCOMPARE(opener->lastUrl, QUrl(QString::fromLatin1(kForumLink)));
+    QCOMPARE(opener->lastUrl, std::string(kForumLink));
     QCOMPARE(link->IsVisited(), visited);
     QCOMPARE(link->TextColor().rgba(), kRedText);  // still hovered
     QTest::mouseRelease(link, Qt::LeftButton, {}, link->rect().center());
@@ -270,7 +270,8 @@ int main(int argc, char** argv) {
   const QByteArray address = qgetenv(quivella::test::kOpenerChildVariable);
   if (!address.isEmpty()) {
     quivella::DesktopLinkOpener opener;
-    const bool started = quivella::OpenLink(opener, QUrl::fromEncoded(address));
+    const bool started = quivella::OpenLink(
+        opener, std::string_view(address.constData(), static_cast<std::size_t>(address.size())));
     return started ? quivella::test::kStarted : quivella::test::kNotStarted;
   }
   QApplication application(argc, argv);

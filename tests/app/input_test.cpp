@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "app/event_wiring.h"
-#include "app/result_list_model.h"
+#include "app/qt/result_list_model.h"
 #include "banks/bank_state.h"
 #include "gui_fixture.h"
 #include "regex/regex_parser.h"

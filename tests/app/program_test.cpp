@@ -103,7 +103,7 @@ void OnOtherThreadLater(void (*failure)()) {
   });
 }
 
-MainWindow* NoWindow() { return nullptr; }
+MainWindow* NoWindow(const EventWiring&) { return nullptr; }
 
 // Stands in for the error box: reports the message, then lets keystrokes and a timer tick
 // arrive in a nested event loop, as they would while the real box is open.

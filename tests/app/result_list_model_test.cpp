@@ -1,7 +1,7 @@
 // The result list's item model: what a view is shown (Unicode, the answer's carriage return
 // left out, captions, tool tips, read-only cells), for rows of its own and for the rows of a
 // search, with every change told to the view as Qt's model tester checks it.
-#include "app/result_list_model.h"
+#include "app/qt/result_list_model.h"
 
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>

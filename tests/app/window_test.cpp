@@ -6,12 +6,14 @@
 #include <QScreen>
 #include <QTableView>
 #include <QToolTip>
+#include <QUrl>
 #include <QtTest>
 #include <limits>
 
-#include "app/hyperlink.h"
-#include "app/result_list_model.h"
-#include "app/result_list_view.h"
+#include "app/qt/hyperlink.h"
+#include "app/qt/palette.h"
+#include "app/qt/result_list_model.h"
+#include "app/qt/result_list_view.h"
 #include "gui_fixture.h"
 #include "search/query_search.h"
 
@@ -126,9 +128,10 @@ class WindowTest : public QObject {
     } else if (auto* link = qobject_cast<Hyperlink*>(control)) {
       QCOMPARE(link->Caption(), text);
       QCOMPARE(link->TextColor().rgba(), textColour);
-      QCOMPARE(link->Target().scheme(), QStringLiteral("http"));
-      QCOMPARE(link->Target().path(), QStringLiteral("/p/3709030136"));
-      QVERIFY(!link->Target().host().isEmpty());
+      const QUrl target(link->Target());
+      QCOMPARE(target.scheme(), QStringLiteral("http"));
+      QCOMPARE(target.path(), QStringLiteral("/p/3709030136"));
+      QVERIFY(!target.host().isEmpty());
       QCOMPARE(link->font().pixelSize(), 13);
       QCOMPARE(link->font().weight(), QFont::Normal);
       QVERIFY(link->font().underline());

@@ -7,10 +7,10 @@
 #include <QTest>
 
 #include "app/event_wiring.h"
-#include "app/main_window.h"
-#include "app/program.h"
-#include "app/result_list_model.h"
-#include "app/result_list_view.h"
+#include "app/qt/main_window.h"
+#include "app/qt/front_end.h"
+#include "app/qt/result_list_model.h"
+#include "app/qt/result_list_view.h"
 #include "banks/bank_selection.h"
 #include "banks/bank_state.h"
 #include "platform/cp936.h"

@@ -1,13 +1,14 @@
 // The hyperlink control drawn by the program.
-#include "app/hyperlink.h"
+#include "app/qt/hyperlink.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
-#include "app/palette.h"
+#include "app/qt/palette.h"
 
 namespace quivella {
 namespace {
@@ -15,8 +16,8 @@ namespace {
 // The link's own font: 13 pixels high, normal weight, underlined, in the desktop's face.
 QFont LinkFont(const QFont& base) {
   QFont font = base;
-  font.setPixelSize(13);
-  font.setWeight(QFont::Normal);
+  font.setPixelSize(kLinkFontPixelHeight);
+  font.setWeight(static_cast<QFont::Weight>(kLinkFontWeight));
   font.setItalic(false);
   font.setUnderline(true);
   font.setStrikeOut(false);
@@ -34,7 +35,7 @@ class HyperlinkInterface : public QAccessibleWidget {
       case QAccessible::Name:
         return Link().Caption();
       case QAccessible::Description:
-        return Link().Target().toString();
+        return Link().Target();
       default:
         return QAccessibleWidget::text(kind);
     }
@@ -68,9 +69,8 @@ QAccessibleInterface* HyperlinkInterfaceFactory(const QString&, QObject* object)
 
 }  // namespace
 
-Hyperlink::Hyperlink(const QString& text, const QUrl& address, QWidget* parent)
-    : QWidget(parent), caption(text), target(address),
-      opener(std::make_unique<DesktopLinkOpener>()) {
+Hyperlink::Hyperlink(const QString& text, std::string address, QWidget* parent)
+    : QWidget(parent), caption(text), state(std::move(address)) {
   setFont(LinkFont(font()));
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::NoFocus);
@@ -85,15 +85,10 @@ Hyperlink::Hyperlink(const QString& text, const QUrl& address, QWidget* parent)
 }
 
 void Hyperlink::SetOpener(std::unique_ptr<LinkOpener> replacement) {
-  opener = std::move(replacement);
+  state.SetOpener(std::move(replacement));
 }
 
-QColor Hyperlink::TextColor() const {
-  if (hovered) {
-    return QColor::fromRgb(kRed);
-  }
-  return QColor::fromRgb(visited ? kDarkRed : kGreen);
-}
+QColor Hyperlink::TextColor() const { return ToQColor(state.TextColour()); }
 
 void Hyperlink::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -134,10 +129,9 @@ void Hyperlink::mousePressEvent(QMouseEvent* event) {
 }
 
 void Hyperlink::Open() {
-  const bool wasVisited = visited;
-  visited = opener != nullptr && OpenLink(*opener, target);
+  const bool visitedChanged = state.Press();
   update();
-  if (visited != wasVisited) {
+  if (visitedChanged) {
     QAccessible::State changed;
     changed.traversed = true;
     QAccessibleStateChangeEvent event(this, changed);
@@ -151,11 +145,10 @@ void Hyperlink::hideEvent(QHideEvent* event) {
 }
 
 void Hyperlink::SetHovered(bool value) {
-  if (hovered == value) {
+  if (!state.SetHovered(value)) {
     return;
   }
-  hovered = value;
-  if (hovered) {
+  if (value) {
     grabMouse();
   } else {
     releaseMouse();

@@ -1,5 +1,5 @@
 // The main window and its seven controls, built from the control table.
-#include "app/main_window.h"
+#include "app/qt/main_window.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -12,19 +12,17 @@
 #include <QTimer>
 #include <QWindow>
 #include <limits>
+#include <utility>
 
-#include "app/hyperlink.h"
-#include "app/result_list_model.h"
-#include "app/result_list_view.h"
+#include "app/qt/hyperlink.h"
+#include "app/qt/palette.h"
+#include "app/qt/result_list_model.h"
+#include "app/qt/result_list_view.h"
 
 namespace quivella {
 namespace {
 
 constexpr const char* kBackgroundResource = ":/images/background.jpg";
-
-// What a screen reader calls the two tab stops; the labels are read by their own texts.
-constexpr const char* kQueryBoxName = "查询题目";
-constexpr const char* kResultListName = "搜索结果";
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 // How long the query box must rest before the count is announced: long enough that a reader is
@@ -33,9 +31,9 @@ constexpr int kAnnounceSettleMilliseconds = 600;
 #endif
 
 // A palette where role is colour in every colour group.
-void SetColour(QWidget& widget, QPalette::ColorRole role, QRgb colour) {
+void SetColour(QWidget& widget, QPalette::ColorRole role, Colour colour) {
   QPalette palette = widget.palette();
-  palette.setColor(role, QColor::fromRgb(colour));
+  palette.setColor(role, ToQColor(colour));
   widget.setPalette(palette);
 }
 
@@ -46,13 +44,13 @@ QPoint CentredPlace() {
   if (screen == nullptr) {
     return {0, 0};
   }
-  // The whole screen, taskbars included; integer division truncates toward zero.
+  // The whole screen, taskbars included.
   const QRect whole = screen->geometry();
-  return {whole.x() + (whole.width() - MainWindow::kOuterWidth) / 2,
-          whole.y() + (whole.height() - MainWindow::kOuterHeight) / 2};
+  const Point place = quivella::CentredPlace({whole.x(), whole.y(), whole.width(), whole.height()});
+  return {place.x, place.y};
 }
 
-MainWindow::MainWindow() : QWidget(nullptr) {
+MainWindow::MainWindow(const EventWiring& wiring) : QWidget(nullptr), ShellWindow(wiring) {
   ConfigureWindow();
   BuildControls();
   // Esc is looked at before the focused control gets it.
@@ -63,7 +61,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::ConfigureWindow() {
   setObjectName(QStringLiteral("MainWindow"));
-  setWindowTitle(QString::fromUtf8(kTitle));
+  setWindowTitle(QString::fromUtf8(kWindowTitle));
   // A fixed frame with a caption bar, the system menu and the close button only.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -104,7 +102,10 @@ void MainWindow::BuildControls() {
       continue;
     }
     control->setObjectName(QString::fromUtf8(row.name));
-    control->setGeometry(row.place);
+    control->setGeometry(ToQRect(row.place));
+    if (row.accessibleName != nullptr) {
+      control->setAccessibleName(QString::fromUtf8(row.accessibleName));
+    }
     if (!row.tabStop) {
       control->setFocusPolicy(Qt::NoFocus);
     } else {
@@ -127,6 +128,9 @@ void MainWindow::BuildControls() {
     }
   });
 #endif
+  // textEdited comes with every user edit (typing, deleting, paste, cut, undo, redo) and never
+  // from a text set by the program, so nothing fires at start-up.
+  connect(queryBox, &QLineEdit::textEdited, this, [this] { RaiseQueryEdited(); });
 }
 
 QWidget* MainWindow::BuildQueryBox(const ControlDescription& row) {
@@ -138,14 +142,13 @@ QWidget* MainWindow::BuildQueryBox(const ControlDescription& row) {
   // long to be a pattern is invalid like any other.
   queryBox->setMaxLength(std::numeric_limits<int>::max());
   queryBox->setFocusPolicy(Qt::StrongFocus);
-  queryBox->setAccessibleName(QString::fromUtf8(kQueryBoxName));
-  SetColour(*queryBox, QPalette::Text, row.textColor);
+  SetColour(*queryBox, QPalette::Text, row.textColour);
   SetColour(*queryBox, QPalette::Base, kWhite);
   // The selection is not shown while the window is inactive (a focus change within the window
   // clears it anyway).
   QPalette palette = queryBox->palette();
-  palette.setColor(QPalette::Inactive, QPalette::Highlight, QColor::fromRgb(kWhite));
-  palette.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor::fromRgb(row.textColor));
+  palette.setColor(QPalette::Inactive, QPalette::Highlight, ToQColor(kWhite));
+  palette.setColor(QPalette::Inactive, QPalette::HighlightedText, ToQColor(row.textColour));
   queryBox->setPalette(palette);
   return queryBox;
 }
@@ -153,7 +156,6 @@ QWidget* MainWindow::BuildQueryBox(const ControlDescription& row) {
 QWidget* MainWindow::BuildResultList(const ControlDescription&) {
   resultModel = new ResultListModel(this);
   resultView = new ResultListView(resultModel, this);
-  resultView->setAccessibleName(QString::fromUtf8(kResultListName));
   return resultView;
 }
 
@@ -169,18 +171,18 @@ QWidget* MainWindow::BuildLabel(const ControlDescription& row) {
   label->setAutoFillBackground(true);
   QPalette palette = label->palette();
   palette.setColor(QPalette::Window, ButtonFace());
-  palette.setColor(QPalette::WindowText, QColor::fromRgb(row.textColor));
+  palette.setColor(QPalette::WindowText, ToQColor(row.textColour));
   label->setPalette(palette);
-  if (QString::fromUtf8(row.name) == u"标签1") {
+  if (&row == &kControlTable[kCountCaptionLabel]) {
     countCaptionLabel = label;
-  } else if (QString::fromUtf8(row.name) == u"标签2") {
+  } else if (&row == &kControlTable[kCountLabel]) {
     countLabel = label;
   }
   return label;
 }
 
 QWidget* MainWindow::BuildHyperlink(const ControlDescription& row) {
-  link = new Hyperlink(QString::fromUtf8(row.text), QUrl(QString::fromLatin1(kForumLink)), this);
+  link = new Hyperlink(QString::fromUtf8(row.text), kForumLink, this);
   return link;
 }
 
@@ -191,12 +193,27 @@ void MainWindow::BuildTimer(const ControlDescription& row) {
   timer->setTimerType(Qt::PreciseTimer);
   timer->setInterval(row.interval);
   timer->start();
+  connect(timer, &QTimer::timeout, this, [this] { RaiseTimerTick(); });
 }
 
-QString MainWindow::QueryText() const { return queryBox->text(); }
+std::u16string MainWindow::QueryText() const { return queryBox->text().toStdU16String(); }
 
-void MainWindow::SetCountCaption(const QString& caption) {
-  countLabel->setText(caption);
+void MainWindow::ShowRows(std::shared_ptr<const ResultRows> rows) {
+  if (rows == nullptr) {
+    resultModel->DeleteAllRows();
+  } else {
+    resultModel->ShowRows(std::move(rows));
+  }
+}
+
+void MainWindow::RestartTimer(std::chrono::milliseconds interval) { timer->start(interval); }
+
+void MainWindow::PostTask(std::function<void()> task) {
+  QTimer::singleShot(0, this, std::move(task));
+}
+
+void MainWindow::SetCountCaption(std::u16string_view caption) {
+  countLabel->setText(QString::fromUtf16(caption.data(), static_cast<qsizetype>(caption.size())));
   // A reader does not speak a label that changes, and the two tab stops are where the reader is:
   // each carries what the two labels show, for its "where am I". A reader may speak every change
   // of the focused control's description, so an unchanged count sets nothing.
@@ -214,7 +231,7 @@ QString MainWindow::CountText() const { return countCaptionLabel->text() + count
 
 void MainWindow::AnnounceCount() {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-  if (closing) {
+  if (IsClosing()) {
     return;
   }
   QAccessibleAnnouncementEvent announcement(queryBox, CountText());
@@ -229,8 +246,6 @@ void MainWindow::SetBackground(const QPixmap& picture) {
   background = picture;
   update();
 }
-
-void MainWindow::RaiseCreated() { emit Created(); }
 
 bool MainWindow::event(QEvent* event) {
   const bool handled = QWidget::event(event);
@@ -267,7 +282,7 @@ void MainWindow::paintEvent(QPaintEvent*) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  closing = true;
+  MarkClosing();
   timer->stop();
   if (announceTimer != nullptr) {
     announceTimer->stop();

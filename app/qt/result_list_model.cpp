@@ -1,23 +1,12 @@
 // The result list's item model: its rows shown as Unicode, and every change told to the view.
-#include "app/result_list_model.h"
+#include "app/qt/result_list_model.h"
 
-#include <array>
-#include <string_view>
 #include <utility>
 
-#include "platform/cp936.h"
+#include "app/window_description.h"
 
 namespace quivella {
-namespace {
-
-constexpr std::array<const char16_t*, ResultListModel::kColumnCount> kCaptions = {
-    u"计", u"题目", u"答案"};
-
-QString ToQString(std::u16string_view units) {
-  return QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
-}
-
-}  // namespace
+static_assert(kResultColumns.size() == ResultListModel::kColumnCount);
 
 ResultListModel::ResultListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -70,21 +59,7 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     return {};
   }
   // Every answer ends with the carriage return of its line; the cell keeps it, the view not.
-  const std::shared_ptr<const ResultRows> searchRows = rows.SearchRows();
-  if (searchRows && index.column() != 0 && searchRows->UnitsRoundTrip()) {
-    // The cell's text converts back to the units it was made of: show them as they are.
-    std::u16string_view units = searchRows->CellUnits(index.row(), index.column());
-    if (!units.empty() && units.back() == u'\r') {
-      units.remove_suffix(1);
-    }
-    return ToQString(units);
-  }
-  const Text text = CellText(index.row(), index.column());
-  std::string_view cell = text;
-  if (!cell.empty() && cell.back() == '\r') {
-    cell.remove_suffix(1);
-  }
-  return ToQString(ToUtf16Unterminated(cell));
+  return QString::fromStdU16String(rows.CellShown(index.row(), index.column()));
 }
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -92,7 +67,7 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
       section >= kColumnCount) {
     return {};
   }
-  return QString::fromUtf16(kCaptions[static_cast<std::size_t>(section)]);
+  return QString::fromUtf16(kResultColumns[static_cast<std::size_t>(section)].caption);
 }
 
 Qt::ItemFlags ResultListModel::flags(const QModelIndex& index) const {

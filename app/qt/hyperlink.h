@@ -1,18 +1,19 @@
 // The hyperlink control: a caption drawn by the program, underlined and centred on button face,
-// coloured by its hover and visited states. A left press opens the target at once; the visited
-// state is the outcome of the last press. While the pointer is over it the control holds the
-// mouse capture, so it sees the pointer leave its rectangle.
+// coloured by its hover and visited states (app/hyperlink_rules.h). A left press opens the target
+// at once. While the pointer is over it the control holds the mouse capture, so it sees the
+// pointer leave its rectangle.
 //
 // A screen reader finds it as a link: its caption as name, its address as description, one
 // action (press) that opens it as a left press does, and the visited state as traversed. It never
 // takes the focus, so it is outside the Tab order.
 #pragma once
 
-#include <QUrl>
+#include <QColor>
 #include <QWidget>
 #include <memory>
+#include <string>
 
-#include "app/link_opener.h"
+#include "app/hyperlink_rules.h"
 
 namespace quivella {
 
@@ -20,17 +21,15 @@ class Hyperlink : public QWidget {
   Q_OBJECT
 
  public:
-  Hyperlink(const QString& caption, const QUrl& target, QWidget* parent);
+  Hyperlink(const QString& caption, std::string target, QWidget* parent);
 
   // Replaces the opener, so tests never start a browser.
   void SetOpener(std::unique_ptr<LinkOpener> replacement);
 
   QString Caption() const { return caption; }
-  QUrl Target() const { return target; }
-  bool IsHovered() const { return hovered; }
-  bool IsVisited() const { return visited; }
-  // Returns red while hovered; else dark red when the last press opened the target, green
-  // otherwise.
+  QString Target() const { return QString::fromStdString(state.Target()); }
+  bool IsHovered() const { return state.IsHovered(); }
+  bool IsVisited() const { return state.IsVisited(); }
   QColor TextColor() const;
 
   // Opens the target, as a left press on the link does: the default handler first, then the HTML
@@ -49,10 +48,7 @@ class Hyperlink : public QWidget {
   void SetHovered(bool value);
 
   QString caption;
-  QUrl target;
-  std::unique_ptr<LinkOpener> opener;
-  bool hovered = false;
-  bool visited = false;
+  HyperlinkState state;
 };
 
 }  // namespace quivella

@@ -1,5 +1,5 @@
 // The result list's view over ResultListModel.
-#include "app/result_list_view.h"
+#include "app/qt/result_list_view.h"
 
 #include <QAccessible>
 #include <QHeaderView>
@@ -7,8 +7,8 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
-#include "app/palette.h"
-#include "app/result_list_model.h"
+#include "app/qt/palette.h"
+#include "app/qt/result_list_model.h"
 
 namespace quivella {
 namespace {
@@ -73,13 +73,13 @@ ResultListView::ResultListView(ResultListModel* model, QWidget* parent) : QTable
   header->setStretchLastSection(false);
   header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   header->setSectionResizeMode(QHeaderView::Interactive);
-  for (int column = 0; column < static_cast<int>(kResultColumnWidths.size()); ++column) {
-    header->resizeSection(column, kResultColumnWidths[static_cast<std::size_t>(column)]);
+  for (int column = 0; column < static_cast<int>(kResultColumns.size()); ++column) {
+    header->resizeSection(column, kResultColumns[static_cast<std::size_t>(column)].width);
   }
 
   QPalette colours = palette();
-  colours.setColor(QPalette::Text, QColor::fromRgb(kBlue));
-  colours.setColor(QPalette::Base, QColor::fromRgb(kWhite));
+  colours.setColor(QPalette::Text, ToQColor(kBlue));
+  colours.setColor(QPalette::Base, ToQColor(kWhite));
   setPalette(colours);
   selectionColours = {colours.color(QPalette::Highlight), colours.color(QPalette::HighlightedText)};
   ShowSelection(false);

@@ -1,0 +1,129 @@
+// The Qt front end and the program's start with it.
+#include "app/qt/front_end.h"
+
+#include <QIcon>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStyleFactory>
+#include <QWindow>
+#include <cstdio>
+#include <utility>
+
+#include "app/fatal_error.h"
+
+// Registers the pictures built into the application library; a static library's resources are
+// not registered by themselves. Outside any namespace, as the registration macro requires.
+static void RegisterImageResources() { Q_INIT_RESOURCE(quivella_images); }
+
+namespace quivella {
+namespace {
+
+constexpr const char* kIconResource = ":/images/icon.png";
+
+// The Qt application. A plain pointer on purpose: when the toolkit loses the display (the X
+// server gone, or the connection killed), it ends the process with exit() from inside the
+// message loop, and an exit handler must not destroy the application while the loop and the
+// window still use it.
+QApplication* Application = nullptr;
+int ArgumentCount = 1;
+char ProgramName[] = "quivella";
+char* Arguments[] = {ProgramName, nullptr};
+
+// The last main window made, until it is destroyed.
+QPointer<MainWindow> TheMainWindow;
+
+// The message handler in place before the toolkit's start, restored once it has started.
+QtMessageHandler EarlierMessageHandler = nullptr;
+
+// Passes the toolkit's messages on while it starts, and turns a fatal one into the program's
+// fatal error. The toolkit ends the process with abort() (a core dump, exit code 134) when no
+// display can be opened: DISPLAY unset or naming a display where no server listens, a server
+// that refuses the connection, a session with no platform plugin for it. That is a window that
+// cannot be created; the report goes to standard error, since no box can be shown.
+void OnStartUpMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (EarlierMessageHandler != nullptr) {
+    EarlierMessageHandler(type, context, text);
+  }
+  if (type == QtFatalMsg) {
+    ReportFatalErrorWithoutBox(kWindowFailedMessage);
+  }
+}
+
+}  // namespace
+
+MainWindow* MakeMainWindow(const EventWiring& wiring) {
+  auto* window = new MainWindow(wiring);
+  // Create the native window now, still hidden, so a failure shows before anything else runs.
+  window->winId();
+  if (window->windowHandle() == nullptr) {
+    delete window;
+    return nullptr;
+  }
+  return window;
+}
+
+void ConfigureApplication(QApplication& application) {
+  RegisterImageResources();
+  if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
+    QApplication::setStyle(style);
+  }
+  QApplication::setWindowIcon(QIcon(QString::fromLatin1(kIconResource)));
+  // Closing the one window ends the loop.
+  application.setQuitOnLastWindowClosed(true);
+}
+
+void QtFrontEnd::Start() {
+  EarlierMessageHandler = qInstallMessageHandler(&OnStartUpMessage);
+  Application = new QApplication(ArgumentCount, Arguments);
+  qInstallMessageHandler(std::exchange(EarlierMessageHandler, nullptr));
+  ConfigureApplication(*Application);
+}
+
+ShellWindow* QtFrontEnd::CreateMainWindow(const EventWiring& wiring) {
+  MainWindow* window = factory != nullptr ? factory(wiring) : nullptr;
+  TheMainWindow = window;
+  return window;
+}
+
+void QtFrontEnd::ShowMainWindow(ShellWindow& shown) {
+  auto& window = static_cast<MainWindow&>(shown);
+  window.show();
+  window.activateWindow();
+  window.raise();
+}
+
+void QtFrontEnd::RunMessageLoop() { QApplication::exec(); }
+
+void QtFrontEnd::Stop() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  delete TheMainWindow.data();
+  delete std::exchange(Application, nullptr);
+}
+
+void QtFrontEnd::ShowErrorBox(std::u16string_view text) {
+  const QString shown = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+    std::fprintf(stderr, "%s\n", shown.toLocal8Bit().constData());
+    return;
+  }
+  QMessageBox::critical(nullptr, QStringLiteral("错误"), shown);
+}
+
+void StartProgramWith(const StartUpTable& table) {
+  QtFrontEnd frontEnd(table.createMainWindow);
+  StartProgramWith(frontEnd, table.events);
+}
+
+void StartProgram() { StartProgramWith(StartUpTable{}); }
+
+MainWindow& LoadMainWindow(const StartUpTable& table) {
+  QtFrontEnd frontEnd(table.createMainWindow);
+  return static_cast<MainWindow&>(LoadMainWindow(frontEnd, table.events));
+}
+
+MainWindow* CurrentMainWindow() {
+  MainWindow* window = TheMainWindow.data();
+  return window != nullptr && !window->IsClosing() ? window : nullptr;
+}
+
+}  // namespace quivella
