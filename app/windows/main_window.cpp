@@ -320,7 +320,7 @@ void MainWindow::Layout() {
                      MAKELPARAM(Scale(kResultColumns[column].width), 0));
     }
   }
-  ::InvalidateRect(window, nullptr, TRUE);
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void MainWindow::Show() {
