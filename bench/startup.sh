@@ -90,8 +90,8 @@ export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
 mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
+"$wineserver" -p 2>/dev/null || true  # one may run already: then it is kept running
 "$wine" wineboot -i >/dev/null 2>&1 || true
-"$wineserver" -p
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 
 # --- The programs, as pairs: name, window title's start, command -----------------------------
