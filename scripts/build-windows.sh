@@ -188,12 +188,18 @@ werror=()
 if [ "${CI:-}" = "true" ]; then
   werror=(-DQUIVELLA_WERROR=ON)
 fi
-cmake --preset windows "${launcher[@]}" "${werror[@]}" \
+# The toolchain file's flags for reproducible programs reach a build tree's cache when it is first
+# configured: a tree configured before they existed is configured afresh, once.
+build="$root/out/build/windows"
+fresh=()
+if [ -f "$build/CMakeCache.txt" ] && ! grep -q -- "--no-insert-timestamp" "$build/CMakeCache.txt"; then
+  fresh=(--fresh)
+fi
+cmake --preset windows "${fresh[@]}" "${launcher[@]}" "${werror[@]}" \
   -DQUIVELLA_HOST_PROBE="$host_probe"
 stage "the Windows build"
 cmake --build --preset windows
 stage "the Windows tests"
-build="$root/out/build/windows"
 status=0
 ctest --preset windows -j "$(nproc)" "$@" || status=$?
 # The tests' wine server would outlive them by a minute.
