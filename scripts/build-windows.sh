@@ -8,7 +8,9 @@
 #   3. builds the Linux probe in a small host tree (out/build/host-probe), which the Windows
 #      probe's output is compared with, unless QUIVELLA_HOST_PROBE names one;
 #   4. configures, builds and tests the preset "windows" (out/build/windows), the tests under wine;
-#   5. copies the programs into out/windows/.
+#   5. copies the programs into out/windows/, stripped, and makes the download
+#      out/windows/Quivella-<version>-windows-x64.zip (packaging/windows/make_zip.py): quivella.exe,
+#      LICENSE and the players' read-me, the same bytes from the same sources.
 # Arguments go to ctest (for example -R unit.regex).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -186,12 +188,18 @@ werror=()
 if [ "${CI:-}" = "true" ]; then
   werror=(-DQUIVELLA_WERROR=ON)
 fi
-cmake --preset windows "${launcher[@]}" "${werror[@]}" \
+# The toolchain file's flags for reproducible programs reach a build tree's cache when it is first
+# configured: a tree configured before they existed is configured afresh, once.
+build="$root/out/build/windows"
+fresh=()
+if [ -f "$build/CMakeCache.txt" ] && ! grep -q -- "--no-insert-timestamp" "$build/CMakeCache.txt"; then
+  fresh=(--fresh)
+fi
+cmake --preset windows "${fresh[@]}" "${launcher[@]}" "${werror[@]}" \
   -DQUIVELLA_HOST_PROBE="$host_probe"
 stage "the Windows build"
 cmake --build --preset windows
 stage "the Windows tests"
-build="$root/out/build/windows"
 status=0
 ctest --preset windows -j "$(nproc)" "$@" || status=$?
 # The tests' wine server would outlive them by a minute.
@@ -210,7 +218,22 @@ fi
 programs="$root/out/windows"
 rm -rf "$programs"
 mkdir -p "$programs"
-x86_64-w64-mingw32-strip -o "$programs/quivella-probe.exe" "$build/tools/probe/quivella-probe.exe"
+# strip would write the current time into the PE header; the linker wrote none.
+SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip -o "$programs/quivella-probe.exe" \
+  "$build/tools/probe/quivella-probe.exe"
+stage "the zip"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+program=$(find "$build" -maxdepth 3 -name quivella.exe ! -path "$build/wine/*" |
+            head -n 1)
+if [ -n "$program" ]; then
+  zip=$(python3 packaging/windows/make_zip.py --version "$version" \
+          --strip x86_64-w64-mingw32-strip "$program" LICENSE packaging/windows/使用说明.txt \
+          "$programs")
+  SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip -o "$programs/quivella.exe" "$program"
+  echo "$zip: $(stat -c %s "$zip") bytes, sha256 $(sha256sum "$zip" | cut -d ' ' -f 1)"
+else
+  echo "no quivella.exe in $build: no zip"
+fi
 stage "done"
 echo "Windows programs in $programs:"
 ls -l "$programs"

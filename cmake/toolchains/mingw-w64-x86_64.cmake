@@ -26,3 +26,17 @@ set(QUIVELLA_THIRD_PARTY_DIR "${CMAKE_CURRENT_LIST_DIR}/../../out/third-party/wi
     CACHE PATH "The Windows third-party prefixes")
 file(GLOB _quivella_prefixes LIST_DIRECTORIES true "${QUIVELLA_THIRD_PARTY_DIR}/*")
 list(APPEND CMAKE_FIND_ROOT_PATH ${_quivella_prefixes})
+
+# Reproducible programs: the same sources give the same bytes, wherever the tree lies. The linker
+# writes no time stamp into the PE header, and the paths the compiler embeds (__FILE__ in
+# assertions) are written relative to the source tree and, when it lies elsewhere, the build
+# tree. The third-party libraries built with this file below out/ get the same.
+get_filename_component(_quivella_root "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
+set(_quivella_prefix_maps "-ffile-prefix-map=${_quivella_root}/=")
+string(FIND "${CMAKE_BINARY_DIR}/" "${_quivella_root}/" _quivella_inside)
+if(CMAKE_BINARY_DIR AND NOT _quivella_inside EQUAL 0)
+  string(APPEND _quivella_prefix_maps " -ffile-prefix-map=${CMAKE_BINARY_DIR}/=")
+endif()
+set(CMAKE_C_FLAGS_INIT "${_quivella_prefix_maps}")
+set(CMAKE_CXX_FLAGS_INIT "${_quivella_prefix_maps}")
+string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--no-insert-timestamp")

@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# Start-up benchmark (not a test): the time from a program's start to its window mapped on the
+# X server, for the Windows program under wine against a bare Win32 window (bench/startup/
+# bare_win32.cpp), and for the Linux program against a bare Qt window (bench/startup/bare_qt.cpp).
+# Each run starts one program under bench/startup/map_watch.cpp, which prints the milliseconds
+# and then ends the program. Runs are interleaved, each program once a round (the order of each
+# pair alternates), after one warm-up round; it prints every program's median, minimum and
+# maximum, each pair's ratio of medians and the median of its round-by-round ratios.
+#
+#   bench/startup.sh [-n RUNS] [--linux PROGRAM] [--windows PROGRAM.exe]
+#
+# RUNS defaults to 11. The programs default to out/build/release/quivella (cmake --preset
+# release && cmake --build --preset release --target quivella) and out/windows/quivella.exe
+# (scripts/build-windows.sh); a pair whose program is missing is left out. Everything runs on a
+# virtual X server of its own and without network access (unshare -n): the program's time page
+# fetch then fails at once, as on a machine that is offline. Installs what it lacks with apt-get.
+# The wine prefix and the reference programs are kept in out/bench/startup/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+runs=11
+linux_program=$root/out/build/release/quivella
+windows_program=$root/out/windows/quivella.exe
+while [ $# -gt 0 ]; do
+  case $1 in
+    -n) runs=$2; shift 2 ;;
+    --linux) linux_program=$(realpath "$2"); shift 2 ;;
+    --windows) windows_program=$(realpath "$2"); shift 2 ;;
+    *) echo "usage: bench/startup.sh [-n RUNS] [--linux PROGRAM] [--windows PROGRAM.exe]" >&2
+       exit 2 ;;
+  esac
+done
+work=$root/out/bench/startup
+sources=$root/bench/startup
+
+# --- On a virtual X server of its own ------------------------------------------------------------
+if [ -z "${QUIVELLA_STARTUP_XVFB:-}" ]; then
+  packages=(xvfb xauth libx11-dev qt6-base-dev g++ g++-mingw-w64-x86-64-posix wine wine64)
+  missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  fi
+  export QUIVELLA_STARTUP_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" -n "$runs" \
+    --linux "$linux_program" --windows "$windows_program"
+fi
+
+# No network: the programs run in a network namespace of their own.
+if unshare -n true 2>/dev/null; then
+  isolate=(unshare -n)
+elif unshare -rn true 2>/dev/null; then
+  isolate=(unshare -rn)
+else
+  echo "cannot start the programs without network access (unshare -n is not permitted)" >&2
+  exit 1
+fi
+
+# --- The stopwatch and the reference programs ---------------------------------------------------
+mkdir -p "$work"
+# Builds output from source with the rest of the command unless it is newer than the source.
+build() {
+  local output=$1 source=$2
+  shift 2
+  if [ ! -x "$output" ] || [ "$source" -nt "$output" ]; then
+    "$@" -o "$output" "$source" "${extra[@]}"
+  fi
+}
+extra=(-lX11)
+build "$work/map_watch" "$sources/map_watch.cpp" g++ -O2 -Wall -Wextra
+read -r -a extra <<<"$(pkg-config --cflags --libs Qt6Widgets)"
+build "$work/bare_qt" "$sources/bare_qt.cpp" g++ -O2 -fPIC -Wall -Wextra
+extra=()
+build "$work/bare_win32.exe" "$sources/bare_win32.cpp" x86_64-w64-mingw32-g++-posix -O2 -municode \
+  -mwindows -static -Wall -Wextra
+
+# --- wine: a prefix of its own and a server kept running, so that no run pays for either ------
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine)
+wineserver=/usr/lib/wine/wineserver64
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+"$wineserver" -p 2>/dev/null || true  # one may run already: then it is kept running
+"$wine" wineboot -i >/dev/null 2>&1 || true
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+
+# --- The programs, as pairs: name, window title's start, command -----------------------------
+names=() titles=() commands=()
+add() { names+=("$1"); titles+=("$2"); commands+=("$3"); }
+pairs=()
+if [ -f "$windows_program" ]; then
+  add "quivella.exe (wine)" "Quivella" "$wine $windows_program"
+  add "bare Win32 (wine)" "Bare Win32 window" "$wine $work/bare_win32.exe"
+  pairs+=("0 1")
+else
+  echo "no $windows_program (scripts/build-windows.sh makes it): the Windows pair is left out"
+fi
+if [ -x "$linux_program" ]; then
+  add "quivella (Linux, Qt)" "Quivella" "$linux_program"
+  add "bare Qt window" "Bare Qt window" "$work/bare_qt"
+  pairs+=("$(( ${#names[@]} - 2 )) $(( ${#names[@]} - 1 ))")
+else
+  echo "no $linux_program (cmake --preset release && cmake --build --preset release --target" \
+       "quivella): the Linux pair is left out"
+fi
+[ ${#pairs[@]} -gt 0 ] || exit 1
+
+results=$(mktemp -d)
+trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$results"' EXIT
+# Runs program i once; appends its milliseconds to its results file unless it is the warm-up.
+run_one() {
+  local i=$1 record=$2 ms
+  # shellcheck disable=SC2086  # the command is words
+  ms=$(cd "$work" && "${isolate[@]}" "$work/map_watch" "${titles[$i]}" 60000 ${commands[$i]} \
+         2>>"$results/stderr") || { echo "run of ${names[$i]} failed:"; cat "$results/stderr"; exit 1; }
+  [ "$record" = yes ] && echo "$ms" >>"$results/$i"
+  return 0
+}
+echo "start-up to window mapped: $runs runs each after one warm-up, interleaved; no network"
+echo "(unshare -n: the time page cannot be reached and its fetch fails at once)"
+for round in $(seq 0 "$runs"); do
+  record=yes
+  [ "$round" -eq 0 ] && record=no
+  for pair in "${pairs[@]}"; do
+    read -r a b <<<"$pair"
+    if [ $((round % 2)) -eq 0 ]; then run_one "$a" "$record"; run_one "$b" "$record"
+    else run_one "$b" "$record"; run_one "$a" "$record"; fi
+  done
+done
+
+# --- Figures -----------------------------------------------------------------------------------
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+printf '\n| program | median ms | min ms | max ms |\n|---|---|---|---|\n'
+for i in "${!names[@]}"; do
+  printf '| %s | %s | %s | %s |\n' "${names[$i]}" "$(median <"$results/$i")" \
+    "$(sort -g "$results/$i" | head -n 1)" "$(sort -g "$results/$i" | tail -n 1)"
+done
+printf '\n| pair | ratio of medians | median of round ratios |\n|---|---|---|\n'
+for pair in "${pairs[@]}"; do
+  read -r a b <<<"$pair"
+  of_medians=$(awk -v x="$(median <"$results/$a")" -v y="$(median <"$results/$b")" \
+                 'BEGIN { printf "%.2f", x / y }')
+  of_rounds=$(paste "$results/$a" "$results/$b" | awk '{ print $1 / $2 }' | median)
+  printf '| %s / %s | %s | %.2f |\n' "${names[$a]}" "${names[$b]}" "$of_medians" "$of_rounds"
+done
