@@ -8,9 +8,6 @@
 
 namespace quivella::windows {
 
-// The resource that holds the background picture's JPEG bytes (RCDATA).
-inline constexpr int kBackgroundResource = 101;
-
 class Background {
  public:
   Background() = default;

@@ -10,6 +10,7 @@
 
 #include "app/windows/accessibility.h"
 #include "app/windows/hyperlink_control.h"
+#include "resource_ids.h"
 
 namespace quivella::windows {
 namespace {
@@ -89,12 +90,12 @@ bool MainWindow::RegisterClasses(HINSTANCE instance) {
   main.cbSize = sizeof(main);
   main.lpfnWndProc = WindowProc;
   main.hInstance = instance;
-  main.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(1));
+  main.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(QUIVELLA_ICON));
   if (main.hIcon == nullptr) {
     main.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
   }
   main.hIconSm = static_cast<HICON>(::LoadImageW(
-      instance, MAKEINTRESOURCEW(1), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+      instance, MAKEINTRESOURCEW(QUIVELLA_ICON), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
       ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
   main.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   main.lpszClassName = kMainClass;
@@ -133,7 +134,7 @@ bool MainWindow::Create(HINSTANCE instance) {
 bool MainWindow::CreateWindowAndControls(HINSTANCE instance) {
   faceBrush = ::CreateSolidBrush(ToColorRef(kButtonFace));
   whiteBrush = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
-  background.LoadResource(instance, kBackgroundResource);  // none: button face everywhere
+  background.LoadResource(instance, QUIVELLA_BACKGROUND);  // none: button face everywhere
   // The outer size at the primary screen's DPI, centred over the whole screen: the screen less
   // the size's growth over the unscaled one centres the scaled size by the same rule.
   dpi = ::GetDpiForSystem();

@@ -36,6 +36,7 @@
 #include "search/result_list_rows.h"
 #include "tests/banks/clock_page.h"
 #include "tests/support/http_test_server.h"
+#include "resource_ids.h"
 #include "tests/support/scratch.h"
 
 namespace quivella::test {
@@ -214,10 +215,10 @@ TEST_F(WindowsWindowTest, OpensCentredWithItsControlsAndTheFocusInTheQueryBox) {
   EXPECT_TRUE((style & WS_CAPTION) == WS_CAPTION && (style & WS_SYSMENU) != 0);
   EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
   EXPECT_EQ(::GetWindow(main, GW_OWNER), nullptr);
-  // The program's icon (resource 1) when the program has one, else the system's.
-  HICON own = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
-  EXPECT_EQ(reinterpret_cast<HICON>(::GetClassLongPtrW(main, GCLP_HICON)),
-            own != nullptr ? own : ::LoadIconW(nullptr, IDI_APPLICATION));
+  // The program's own icon.
+  HICON own = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(QUIVELLA_ICON));
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(reinterpret_cast<HICON>(::GetClassLongPtrW(main, GCLP_HICON)), own);
   EXPECT_TRUE(::IsWindowVisible(main));
 
   const UINT dpi = ::GetDpiForWindow(main);
