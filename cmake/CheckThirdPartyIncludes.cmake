@@ -1,6 +1,7 @@
-# Fails when a source of a layer (or of a tool) includes the headers of a C library that another
+# Fails when a source of a layer (or of a tool) includes the headers of a library that another
 # layer wraps: PCRE2 belongs to regex/; ICU, libcurl and GLib to platform/; the Windows headers
-# to platform/ and to the Windows window, app/windows/. Their headers sit in the
+# to platform/ and to the Windows window, app/windows/; Qt's to the Qt window, app/qt/, and the
+# developer tools (the shell in app/ stays free of any toolkit). Their headers sit in the
 # system's include directory, which every target sees, so the layers' own include roots cannot
 # keep them out as they keep out each other's headers; this check does.
 # Run as: cmake -DSOURCE_DIR=<source tree> -P CheckThirdPartyIncludes.cmake
@@ -15,6 +16,9 @@ list(APPEND _rules "windows.h=${_windows}" "winhttp.h=platform" "shlwapi.h=${_wi
   "wingdi.h=${_windows}" "commctrl.h=${_windows}" "wincodec.h=${_windows}"
   "oleacc.h=${_windows}" "initguid.h=${_windows}" "objbase.h=${_windows}" "ole2.h=${_windows}"
   "oleauto.h=${_windows}" "uxtheme.h=${_windows}" "shellscalingapi.h=${_windows}")
+# Qt's headers are the ones that begin with a capital Q (<QWidget>, <QtTest>); the developer
+# tools that draw the artwork and write banks use Qt too.
+list(APPEND _rules "Q=app/qt|tools")
 
 file(GLOB_RECURSE _sources RELATIVE "${SOURCE_DIR}"
   "${SOURCE_DIR}/app/*.h" "${SOURCE_DIR}/app/*.cpp"
