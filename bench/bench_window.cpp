@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "app/event_wiring.h"
-#include "app/qt/main_window.h"
 #include "app/qt/front_end.h"
+#include "app/qt/main_window.h"
 #include "app/qt/result_list_model.h"
 #include "banks/bank_selection.h"
 #include "banks/bank_state.h"

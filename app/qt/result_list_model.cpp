@@ -77,18 +77,6 @@ Qt::ItemFlags ResultListModel::flags(const QModelIndex& index) const {
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
-std::optional<Text> RunQuerySearch(RegexObject& matcher, const Text& bankText,
-                                   const Text& queryText, ResultListModel& list,
-                                   const SearchContext& context) {
-  std::optional<SearchResult> result = RunQuerySearch(matcher, bankText, queryText, context);
-  if (!result) {
-    list.DeleteAllRows();
-    return std::nullopt;
-  }
-  list.ShowRows(std::move(result->rows));
-  return std::move(result->label);
-}
-
 }  // namespace quivella
 
 // The meta-object code of the class, compiled here so that a program linking only this file

@@ -5,10 +5,8 @@
 
 #include <QAbstractTableModel>
 #include <memory>
-#include <optional>
 
 #include "platform/text.h"
-#include "search/query_search.h"
 #include "search/result_list_rows.h"
 
 namespace quivella {
@@ -51,12 +49,5 @@ class ResultListModel : public QAbstractTableModel {
  private:
   ResultListRows rows;
 };
-
-// Runs the query search (search/query_search.h) and shows its rows in list, which is left empty
-// when the query is invalid; returns the count label's new text, or nullopt when the label keeps
-// its text.
-std::optional<Text> RunQuerySearch(RegexObject& matcher, const Text& bankText,
-                                   const Text& queryText, ResultListModel& list,
-                                   const SearchContext& context = {});
 
 }  // namespace quivella

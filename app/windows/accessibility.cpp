@@ -7,22 +7,13 @@
 
 #include <string>
 
+#include "app/windows/wide_text.h"
+
 namespace quivella::windows {
 namespace {
 
 // The link's default action, as screen readers announce it.
 constexpr const wchar_t* kLinkAction = L"跳转";
-
-std::wstring FromUtf8(const char* text) {
-  std::wstring wide;
-  const int size = ::MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  if (size > 1) {
-    wide.resize(static_cast<std::size_t>(size));
-    ::MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), size);
-    wide.pop_back();
-  }
-  return wide;
-}
 
 // The annotation service, released when the scope ends.
 class PropServices {

@@ -10,6 +10,7 @@
 
 #include "app/windows/accessibility.h"
 #include "app/windows/hyperlink_control.h"
+#include "app/windows/wide_text.h"
 #include "resource_ids.h"
 
 namespace quivella::windows {
@@ -26,18 +27,6 @@ constexpr std::size_t kQueryBox = 0;
 constexpr std::size_t kResultList = 1;
 
 COLORREF ToColorRef(Colour colour) { return RGB(colour.red, colour.green, colour.blue); }
-
-// Returns UTF-8 text as UTF-16.
-std::wstring FromUtf8(const char* text) {
-  std::wstring wide;
-  const int size = ::MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  if (size > 1) {
-    wide.resize(static_cast<std::size_t>(size));
-    ::MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), size);
-    wide.pop_back();  // the terminating NUL
-  }
-  return wide;
-}
 
 int ControlId(std::size_t index) { return kFirstControlId + static_cast<int>(index); }
 

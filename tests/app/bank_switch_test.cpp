@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "app/event_wiring.h"
-#include "app/qt/main_window.h"
 #include "app/qt/front_end.h"
+#include "app/qt/main_window.h"
 #include "app/qt/result_list_model.h"
 #include "banks/bank_files.h"
 #include "banks/bank_selection.h"

@@ -10,8 +10,8 @@
 #include <QTimer>
 
 #include "app/link_opener.h"
-#include "app/qt/main_window.h"
 #include "app/qt/front_end.h"
+#include "app/qt/main_window.h"
 
 namespace quivella::test {
 

@@ -40,11 +40,6 @@ TEST(ResultListModel, ListOperationsAndDisplay) {
   EXPECT_EQ(list.data(list.index(0, 1)).toString(), QString::fromUtf8("longer question?"));
   EXPECT_EQ(list.AppendRow(), 2);
 
-  // The search with a list: an invalid query empties it, a valid one shows its rows.
-  EXPECT_EQ(RunQuerySearch(matcher, bank, "(", list), std::nullopt);
-  EXPECT_EQ(list.rowCount(), 0);
-  EXPECT_EQ(RunQuerySearch(matcher, bank, "", list), "2 \xCC\xF5");
-  EXPECT_EQ(list.rowCount(), 2);
   list.DeleteAllRows();
   EXPECT_EQ(list.RowCount(), 0);
 }

@@ -7,14 +7,15 @@
 #include <QTest>
 
 #include "app/event_wiring.h"
-#include "app/qt/main_window.h"
 #include "app/qt/front_end.h"
+#include "app/qt/main_window.h"
 #include "app/qt/result_list_model.h"
 #include "app/qt/result_list_view.h"
 #include "banks/bank_selection.h"
 #include "banks/bank_state.h"
 #include "platform/cp936.h"
 #include "search/query_search.h"
+#include "search/result_list_rows.h"
 #include "tests/search/search_test_util.h"
 #include "tests/support/scratch.h"
 
@@ -64,7 +65,7 @@ class TypingTest : public QObject {
     QCOMPARE(count->text(), QString());  // no search before the first edit
 
     RegexObject reference;
-    ResultListModel expected;
+    ResultListRows expected;
     const QString query = QString::fromUtf8("中国的");
     // Typing, then backspace, which shows remembered searches: each as a fresh search shows it.
     for (qsizetype i = 0; i < 2 * query.size() - 1; ++i) {
