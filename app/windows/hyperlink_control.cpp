@@ -38,13 +38,19 @@ void Paint(HWND hwnd, const LinkData& data) {
   ::EndPaint(hwnd, &paint);
 }
 
-// Follows the pointer: over the link it takes the capture, so that it learns when the pointer
-// leaves; outside it lets the capture go.
-void TrackPointer(HWND hwnd, LinkData& data, LPARAM lParam) {
+// Tells whether the pointer position of a mouse message (client coordinates, negative to the
+// left of or above the link while it holds the capture) lies on the link.
+bool IsOnLink(HWND hwnd, LPARAM lParam) {
   RECT client;
   ::GetClientRect(hwnd, &client);
   const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-  const bool inside = ::PtInRect(&client, point) != FALSE;
+  return ::PtInRect(&client, point) != FALSE;
+}
+
+// Follows the pointer: over the link it takes the capture, so that it learns when the pointer
+// leaves; outside it lets the capture go.
+void TrackPointer(HWND hwnd, LinkData& data, LPARAM lParam) {
+  const bool inside = IsOnLink(hwnd, lParam);
   if (data.state->SetHovered(inside)) {
     if (inside) {
       ::SetCapture(hwnd);
@@ -101,6 +107,12 @@ LRESULT CALLBACK HyperlinkProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       }
       return 0;
     case WM_LBUTTONDOWN:
+      // While the link holds the capture, a press anywhere comes here; only one on the link
+      // opens it, one elsewhere just ends the hover.
+      if (!IsOnLink(hwnd, lParam)) {
+        TrackPointer(hwnd, *data, lParam);
+        return 0;
+      }
       data->state->Press();
       ::InvalidateRect(hwnd, nullptr, FALSE);
       return 0;

@@ -387,6 +387,13 @@ TEST_F(WindowsWindowTest, HyperlinkHoversByCaptureAndOpensOnPress) {
   ::ReleaseCapture();
   EXPECT_FALSE(window->Link().IsHovered());
 
+  // While it holds the capture, a press elsewhere reaches the link too: it only ends the hover.
+  ::SendMessageW(link, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+  ::SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(-40, 10));
+  EXPECT_TRUE(calls.empty());
+  EXPECT_FALSE(window->Link().IsHovered());
+  EXPECT_NE(::GetCapture(), link);
+
   ::SendMessageW(link, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
   ::SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
   EXPECT_EQ(calls, (std::vector<std::string>{"default " + std::string(kForumLink),
