@@ -54,14 +54,11 @@ if [ -z "${QUIVELLA_STARTUP_XVFB:-}" ]; then
 fi
 
 # No network: the programs run in a network namespace of their own.
-if unshare -n true 2>/dev/null; then
-  isolate=(unshare -n)
-elif unshare -rn true 2>/dev/null; then
-  isolate=(unshare -rn)
-else
+source "$root/tests/e2e/offline.sh"
+OfflineCommand || {
   echo "cannot start the programs without network access (unshare -n is not permitted)" >&2
   exit 1
-fi
+}
 
 # --- The stopwatch and the reference programs ---------------------------------------------------
 mkdir -p "$work"

@@ -32,14 +32,11 @@ fi
 python=/usr/bin/python3
 [ -x "$python" ] || python=$(command -v python3) || { echo "SKIP: no python3"; exit $skip; }
 
-if unshare -n true 2>/dev/null; then
-  isolate=(unshare -n)
-elif unshare -rn true 2>/dev/null; then
-  isolate=(unshare -rn)
-else
+source "$here/offline.sh"
+OfflineCommand || {
   echo "SKIP: cannot start the program without network access (unshare -n is not permitted)"
   exit $skip
-fi
+}
 
 if [ -n "${ASAN_OPTIONS:-}" ]; then
   export ASAN_OPTIONS="$ASAN_OPTIONS:suppressions=$here/asan.supp"

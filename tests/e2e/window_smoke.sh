@@ -42,14 +42,11 @@ done
 
 # The program reads the network clock at start; a test must not reach a public host. A
 # private network namespace has no route anywhere, so the fetch fails at once.
-if unshare -n true 2>/dev/null; then
-  isolate=(unshare -n)
-elif unshare -rn true 2>/dev/null; then
-  isolate=(unshare -rn)
-else
+source "$(dirname "$0")/offline.sh"
+OfflineCommand || {
   echo "SKIP: cannot start the program without network access (unshare -n is not permitted)"
   exit $skip
-fi
+}
 
 # Under AddressSanitizer, pass over a false report inside the X keyboard library.
 if [ -n "${ASAN_OPTIONS:-}" ]; then

@@ -14,14 +14,11 @@ set -uo pipefail
 runner=$1
 program=$2
 
-if unshare -n true 2>/dev/null; then
-  isolate=(unshare -n)
-elif unshare -rn true 2>/dev/null; then
-  isolate=(unshare -rn)
-else
+source "$(dirname "$0")/offline.sh"
+OfflineCommand || {
   echo "SKIP: cannot start the program without network access (unshare -n is not permitted)"
   exit 77
-fi
+}
 
 # Starts the prefix's wine server (and the display) outside the namespace.
 "$runner" "$program" --gtest_list_tests >/dev/null || exit 1
