@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/windows/com_pointer.h"
 #include "app/windows/wide_text.h"
 
 namespace quivella::windows {
@@ -15,34 +16,19 @@ namespace {
 // The link's default action, as screen readers announce it.
 constexpr const wchar_t* kLinkAction = L"跳转";
 
-// The annotation service, released when the scope ends.
-class PropServices {
- public:
-  PropServices() {
-    if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                                  IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
-      services = nullptr;
-    }
-  }
-  PropServices(const PropServices&) = delete;
-  PropServices& operator=(const PropServices&) = delete;
-  ~PropServices() {
-    if (services != nullptr) {
-      services->Release();
-    }
-  }
-  IAccPropServices* operator->() const { return services; }
-  explicit operator bool() const { return services != nullptr; }
-
- private:
-  IAccPropServices* services = nullptr;
-};
+// Creates the system's annotation service into services; false when it has none.
+bool CreateAnnotationService(ComPointer<IAccPropServices>& services) {
+  return SUCCEEDED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IAccPropServices,
+                                      reinterpret_cast<void**>(services.Out()))) &&
+         services;
+}
 
 }  // namespace
 
 bool NameControls(const std::array<HWND, kControlTable.size()>& controls) {
-  PropServices services;
-  if (!services) {
+  ComPointer<IAccPropServices> services;
+  if (!CreateAnnotationService(services)) {
     return false;
   }
   bool taken = true;
@@ -78,8 +64,8 @@ bool NameControls(const std::array<HWND, kControlTable.size()>& controls) {
 }
 
 void ForgetControlNames(const std::array<HWND, kControlTable.size()>& controls) {
-  PropServices services;
-  if (!services) {
+  ComPointer<IAccPropServices> services;
+  if (!CreateAnnotationService(services)) {
     return;
   }
   MSAAPROPID properties[] = {PROPID_ACC_NAME, PROPID_ACC_ROLE, PROPID_ACC_DEFAULTACTION};

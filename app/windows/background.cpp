@@ -5,30 +5,9 @@
 
 #include <limits>
 
+#include "app/windows/com_pointer.h"
+
 namespace quivella::windows {
-namespace {
-
-// Holds a COM interface pointer and releases it.
-template <typename Interface>
-class ComPointer {
- public:
-  ComPointer() = default;
-  ComPointer(const ComPointer&) = delete;
-  ComPointer& operator=(const ComPointer&) = delete;
-  ~ComPointer() {
-    if (pointer != nullptr) {
-      pointer->Release();
-    }
-  }
-  Interface* operator->() const { return pointer; }
-  Interface* Get() const { return pointer; }
-  Interface** Out() { return &pointer; }
-
- private:
-  Interface* pointer = nullptr;
-};
-
-}  // namespace
 
 Background::~Background() { Clear(); }
 
