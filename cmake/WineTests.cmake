@@ -20,9 +20,7 @@ if(NOT EXISTS "${_locale}/LC_CTYPE")
   endif()
 endif()
 
-foreach(_script run server)
-  configure_file("${CMAKE_CURRENT_LIST_DIR}/wine-${_script}.sh.in" "${QUIVELLA_WINE_DIR}/${_script}.sh"
-                 @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
-                                        GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-endforeach()
+configure_file("${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in" "${QUIVELLA_WINE_DIR}/run.sh"
+               @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                      GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${QUIVELLA_WINE_DIR}/run.sh")
