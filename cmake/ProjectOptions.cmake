@@ -19,3 +19,12 @@ if(QUIVELLA_SANITIZE)
   target_compile_options(quivella_sanitizers INTERFACE ${_san})
   target_link_options(quivella_sanitizers INTERFACE ${_san})
 endif()
+
+# One Windows target for the whole build: Windows 7 SP1. The system's headers then declare
+# nothing newer, so a newer function can only be reached through a run-time look-up with a
+# fallback (app/windows/system_functions.h), and the program starts on every Windows from 7 SP1
+# to 11. The W functions everywhere.
+if(WIN32)
+  add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 NTDDI_VERSION=0x06010000
+                          UNICODE _UNICODE NOMINMAX)
+endif()

@@ -20,6 +20,13 @@ if(NOT EXISTS "${_locale}/LC_CTYPE")
   endif()
 endif()
 
+# The copies of the window's tests and of the program that wine runs as older releases
+# (tests/app/windows/CMakeLists.txt): their per-program Windows version in the prefix.
+set(QUIVELLA_WINE_APP_VERSIONS
+    "gui_windows_window_test_win7.exe=win7 quivella_win7.exe=win7
+     gui_windows_window_test_win81.exe=win81 quivella_win81.exe=win81")
+string(REGEX REPLACE "[ \n]+" " " QUIVELLA_WINE_APP_VERSIONS "${QUIVELLA_WINE_APP_VERSIONS}")
+
 configure_file("${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in" "${QUIVELLA_WINE_DIR}/run.sh"
                @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                                       GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -1,23 +1,35 @@
-// What assistive technology learns of the main window's controls on Windows: the names of the
-// query box and the result list (kControlTable's accessible names), and the hyperlink as a link
-// named by its caption whose default action jumps to its target. Given as annotations of the
-// system's accessibility proxies (IAccPropServices), so the controls keep their own objects.
+// What a screen reader learns of the main window's controls on Windows. A control answers the
+// reader's request for its object (WM_GETOBJECT) with an IAccessible of the program's own that
+// gives the answers below and leaves every other question to the system's standard object for the
+// control (its children, places, states, focus and selection).
 #pragma once
 
 #include <windows.h>
 
-#include <array>
-
-#include "app/window_description.h"
+#include <functional>
+#include <memory>
+#include <string>
 
 namespace quivella::windows {
 
-// Annotates the controls of kControlTable's rows (null handles are skipped). Returns whether
-// every annotation was taken; a system without the annotation service takes none, which leaves
-// the controls as they are.
-bool NameControls(const std::array<HWND, kControlTable.size()>& controls);
+// The answers a control gives about itself; an empty function leaves that answer to the system.
+struct AccessibleAnswers {
+  std::function<std::wstring()> name;
+  std::function<std::wstring()> description;
+  std::function<std::wstring()> value;
+  long role = 0;  // a ROLE_SYSTEM_ value; 0: the system's
+  // The states added to the system's, and those taken from them.
+  std::function<long()> addedStates;
+  long removedStates = 0;
+  std::function<std::wstring()> defaultAction;
+  // Carries out the default action; set together with defaultAction.
+  std::function<void()> doDefaultAction;
+};
 
-// Removes the annotations again, as a window that is destroyed should.
-void ForgetControlNames(const std::array<HWND, kControlTable.size()>& controls);
+// Makes control answer a reader's request for its object with answers, for as long as the
+// control exists. The answers are shared: an object a reader still holds after they are gone
+// answers as the system's standard object does. Returns false when the control cannot be
+// subclassed.
+bool ServeAccessibleObject(HWND control, std::shared_ptr<const AccessibleAnswers> answers);
 
 }  // namespace quivella::windows

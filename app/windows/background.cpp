@@ -1,13 +1,28 @@
-// Decoding the background picture with the Windows Imaging Component and tiling it.
+// Decoding the background picture with the Windows Imaging Component, scaling it to the
+// window's DPI and tiling it.
 #include "app/windows/background.h"
 
 #include <wincodec.h>
 
+#include <cstring>
 #include <limits>
 
 #include "app/windows/com_pointer.h"
 
 namespace quivella::windows {
+namespace {
+
+constexpr int kLargestSide = 0x4000;
+
+// Creates the imaging component's factory into factory; false when the system has none.
+bool CreateFactory(ComPointer<IWICImagingFactory>& factory) {
+  return SUCCEEDED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IWICImagingFactory,
+                                      reinterpret_cast<void**>(factory.Out()))) &&
+         factory;
+}
+
+}  // namespace
 
 Background::~Background() { Clear(); }
 
@@ -20,19 +35,49 @@ void Background::Clear() {
     ::DeleteObject(bitmap);
     bitmap = nullptr;
   }
-  width = 0;
-  height = 0;
+  scaledDpi = 0;
+  scaledWidth = 0;
+  scaledHeight = 0;
+}
+
+bool Background::UsePixels(const BYTE* pixels, int pixelWidth, int pixelHeight) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = pixelWidth;
+  info.bmiHeader.biHeight = -pixelHeight;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP made = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (made == nullptr || bits == nullptr) {
+    return false;
+  }
+  std::memcpy(bits, pixels, static_cast<std::size_t>(pixelWidth) * 4 * static_cast<std::size_t>(pixelHeight));
+  ::GdiFlush();
+  HBRUSH pattern = ::CreatePatternBrush(made);
+  if (pattern == nullptr) {
+    ::DeleteObject(made);
+    return false;
+  }
+  Clear();
+  bitmap = made;
+  brush = pattern;
+  scaledWidth = pixelWidth;
+  scaledHeight = pixelHeight;
+  return true;
 }
 
 bool Background::Decode(const void* bytes, std::size_t size) {
   Clear();
+  natural.clear();
+  width = 0;
+  height = 0;
   if (bytes == nullptr || size == 0 || size > std::numeric_limits<DWORD>::max()) {
     return false;
   }
   ComPointer<IWICImagingFactory> factory;
-  if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory,
-                                reinterpret_cast<void**>(factory.Out())))) {
+  if (!CreateFactory(factory)) {
     return false;
   }
   ComPointer<IWICStream> stream;
@@ -51,36 +96,19 @@ bool Background::Decode(const void* bytes, std::size_t size) {
       FAILED(::WICConvertBitmapSource(GUID_WICPixelFormat32bppBGR, frame.Get(),
                                       converted.Out())) ||
       FAILED(converted->GetSize(&frameWidth, &frameHeight)) || frameWidth == 0 ||
-      frameHeight == 0 || frameWidth > 0x4000 || frameHeight > 0x4000) {
-    return false;
-  }
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = static_cast<LONG>(frameWidth);
-  info.bmiHeader.biHeight = -static_cast<LONG>(frameHeight);  // top-down rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* pixels = nullptr;
-  bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-  if (bitmap == nullptr || pixels == nullptr) {
-    Clear();
+      frameHeight == 0 || frameWidth > kLargestSide || frameHeight > kLargestSide) {
     return false;
   }
   const UINT stride = frameWidth * 4;
-  if (FAILED(converted->CopyPixels(nullptr, stride, stride * frameHeight,
-                                   static_cast<BYTE*>(pixels)))) {
-    Clear();
-    return false;
-  }
-  ::GdiFlush();
-  brush = ::CreatePatternBrush(bitmap);
-  if (brush == nullptr) {
-    Clear();
+  natural.resize(static_cast<std::size_t>(stride) * frameHeight);
+  if (FAILED(converted->CopyPixels(nullptr, stride, stride * frameHeight, natural.data())) ||
+      !UsePixels(natural.data(), static_cast<int>(frameWidth), static_cast<int>(frameHeight))) {
+    natural.clear();
     return false;
   }
   width = static_cast<int>(frameWidth);
   height = static_cast<int>(frameHeight);
+  scaledDpi = 96;
   return true;
 }
 
@@ -93,6 +121,52 @@ bool Background::LoadResource(HMODULE module, int id) {
     return false;
   }
   return Decode(bytes, ::SizeofResource(module, found));
+}
+
+bool Background::ScaleTo(UINT dpi) {
+  if (natural.empty() || dpi == 0) {
+    return false;
+  }
+  if (dpi == scaledDpi) {
+    return true;
+  }
+  const int targetWidth = ::MulDiv(width, static_cast<int>(dpi), 96);
+  const int targetHeight = ::MulDiv(height, static_cast<int>(dpi), 96);
+  if (dpi == 96) {
+    if (!UsePixels(natural.data(), width, height)) {
+      return false;
+    }
+    scaledDpi = dpi;
+    return true;
+  }
+  if (targetWidth <= 0 || targetHeight <= 0 || targetWidth > kLargestSide ||
+      targetHeight > kLargestSide) {
+    return false;
+  }
+  ComPointer<IWICImagingFactory> factory;
+  ComPointer<IWICBitmap> source;
+  ComPointer<IWICBitmapScaler> scaler;
+  const UINT stride = static_cast<UINT>(width) * 4;
+  if (!CreateFactory(factory) ||
+      FAILED(factory->CreateBitmapFromMemory(
+          static_cast<UINT>(width), static_cast<UINT>(height), GUID_WICPixelFormat32bppBGR, stride,
+          static_cast<UINT>(natural.size()), natural.data(), source.Out())) ||
+      FAILED(factory->CreateBitmapScaler(scaler.Out())) ||
+      FAILED(scaler->Initialize(source.Get(), static_cast<UINT>(targetWidth),
+                                static_cast<UINT>(targetHeight),
+                                WICBitmapInterpolationModeFant))) {
+    return false;
+  }
+  const UINT scaledStride = static_cast<UINT>(targetWidth) * 4;
+  std::vector<BYTE> scaled(static_cast<std::size_t>(scaledStride) *
+                           static_cast<UINT>(targetHeight));
+  if (FAILED(scaler->CopyPixels(nullptr, scaledStride, static_cast<UINT>(scaled.size()),
+                                scaled.data())) ||
+      !UsePixels(scaled.data(), targetWidth, targetHeight)) {
+    return false;
+  }
+  scaledDpi = dpi;
+  return true;
 }
 
 void Background::Paint(HDC dc, const RECT& area, HBRUSH face) const {

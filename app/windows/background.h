@@ -1,10 +1,13 @@
 // The window's background picture on Windows: the JPEG built into the program, decoded once
-// with the Windows Imaging Component and tiled from the client area's top-left corner.
+// with the Windows Imaging Component, scaled smoothly to the window's DPI (once per DPI) and
+// tiled from the client area's top-left corner, so that at any display scale the window shows
+// the scene it shows at 100 %, enlarged.
 #pragma once
 
 #include <windows.h>
 
 #include <cstddef>
+#include <vector>
 
 namespace quivella::windows {
 
@@ -21,9 +24,20 @@ class Background {
   // Decodes the RCDATA resource id of module.
   bool LoadResource(HMODULE module, int id);
 
+  // Makes the picture drawn that of dpi: its natural size at 96 DPI, scaled by dpi / 96 with
+  // the imaging component's smooth (Fant) interpolation otherwise. Does nothing when it is drawn
+  // at dpi already. The calling thread must be in a COM apartment. Returns false when there is
+  // no picture, or when it could not be scaled (the picture is then drawn at its natural size).
+  bool ScaleTo(UINT dpi);
+
   bool IsEmpty() const { return brush == nullptr; }
+  // The natural size of the picture, at 96 DPI.
   int Width() const { return width; }
   int Height() const { return height; }
+  // The DPI the picture is drawn at, and its size there.
+  UINT Dpi() const { return scaledDpi; }
+  int ScaledWidth() const { return scaledWidth; }
+  int ScaledHeight() const { return scaledHeight; }
 
   // Fills area of dc with the picture tiled from the dc's origin (the client area's top-left),
   // or with face when there is no picture.
@@ -31,11 +45,18 @@ class Background {
 
  private:
   void Clear();
+  // Makes the brush of a bitmap of the given size from 32-bit blue-green-red rows; false when the
+  // system has no room for it.
+  bool UsePixels(const BYTE* pixels, int pixelWidth, int pixelHeight);
 
-  HBITMAP bitmap = nullptr;  // 32 bits a pixel, blue-green-red
-  HBRUSH brush = nullptr;    // a pattern brush of the whole bitmap, which tiles it
+  std::vector<BYTE> natural;  // the decoded picture, 32 bits a pixel, blue-green-red, top-down
   int width = 0;
   int height = 0;
+  HBITMAP bitmap = nullptr;  // the picture at scaledDpi
+  HBRUSH brush = nullptr;    // a pattern brush of the whole bitmap, which tiles it
+  UINT scaledDpi = 0;
+  int scaledWidth = 0;
+  int scaledHeight = 0;
 };
 
 }  // namespace quivella::windows

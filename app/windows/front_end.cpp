@@ -2,11 +2,13 @@
 #include "app/windows/front_end.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <algorithm>
 #include <array>
 
 #include "app/program.h"
+#include "app/windows/system_functions.h"
 
 namespace quivella::windows {
 namespace {
@@ -46,10 +48,16 @@ bool HandleOneMessage(HWND window, bool wait) {
 WindowsFrontEnd::~WindowsFrontEnd() = default;
 
 void WindowsFrontEnd::Start() {
-  // The program's manifest says the same; a process started without it gets it here.
-  ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  EnableDpiAwareness();
   INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&classes);
+  // The window's thread is in COM's single-threaded apartment from here to Stop: the picture's
+  // decoder, the screen readers' objects and the desktop's opener are COM objects, and a reader
+  // may ask for the controls' objects at any time the window exists.
+  if (!comEntered) {
+    comEntered =
+        SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+  }
 }
 
 ShellWindow* WindowsFrontEnd::CreateMainWindow(const EventWiring& wiring) {
@@ -78,7 +86,13 @@ void WindowsFrontEnd::RunMessageLoop() {
   window->QuitOnDestroy(false);
 }
 
-void WindowsFrontEnd::Stop() { window.reset(); }
+void WindowsFrontEnd::Stop() {
+  window.reset();
+  if (comEntered) {
+    ::CoUninitialize();
+    comEntered = false;
+  }
+}
 
 void WindowsFrontEnd::ShowErrorBox(std::u16string_view text) {
   // A buffer of its own on the stack: the box may report that memory has run out.

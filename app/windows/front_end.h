@@ -1,6 +1,7 @@
-// The Windows front end of the shell: common controls and per-monitor DPI at start, the main
-// window (app/windows/main_window.h), the message loop with the window's own keys (Esc closes,
-// Tab and Shift+Tab move between the two tab stops), and the fatal-error box.
+// The Windows front end of the shell: DPI awareness, common controls and the thread's COM
+// apartment from start to stop, the main window (app/windows/main_window.h), the message loop
+// with the window's own keys (Esc closes, Tab and Shift+Tab move between the two tab stops), and
+// the fatal-error box.
 #pragma once
 
 #include <windows.h>
@@ -29,6 +30,7 @@ class WindowsFrontEnd final : public FrontEnd {
 
  private:
   std::unique_ptr<MainWindow> window;
+  bool comEntered = false;  // whether Start entered the apartment, which Stop then leaves
 };
 
 // Takes one message off the thread's queue (waiting for one when wait is set) and handles it as

@@ -1,14 +1,26 @@
 // The hyperlink control's window procedure: drawing, hover by mouse capture, and the press.
 #include "app/windows/hyperlink_control.h"
 
+#include <oleacc.h>
+
+#include <memory>
 #include <new>
+#include <string>
+
+#include "app/windows/accessibility.h"
+#include "app/windows/wide_text.h"
 
 namespace quivella::windows {
 namespace {
 
+// The link's default action, as screen readers name it.
+constexpr const wchar_t* kLinkAction = L"跳转";
+
 struct LinkData {
   HyperlinkState* state = nullptr;
   HFONT font = nullptr;
+  // What a screen reader learns of the link; gone with the link.
+  std::shared_ptr<AccessibleAnswers> answers;
 };
 
 LinkData* DataOf(HWND hwnd) {
@@ -38,6 +50,41 @@ void Paint(HWND hwnd, const LinkData& data) {
   ::EndPaint(hwnd, &paint);
 }
 
+// Opens the link's target as a left press on it does, and redraws the link in its new colour.
+void Press(HWND hwnd, LinkData& data) {
+  data.state->Press();
+  ::InvalidateRect(hwnd, nullptr, FALSE);
+  ::NotifyWinEvent(EVENT_OBJECT_STATECHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
+}
+
+// Returns the link's window text.
+std::wstring CaptionOf(HWND hwnd) {
+  wchar_t caption[128];
+  const int length = ::GetWindowTextW(hwnd, caption, static_cast<int>(std::size(caption)));
+  return std::wstring(caption, static_cast<std::size_t>(length > 0 ? length : 0));
+}
+
+// Makes the link a link to a screen reader: named by its caption, its target as value and
+// description, linked (and traversed once visited), never focusable, with a default action that
+// does what a press does.
+std::shared_ptr<AccessibleAnswers> LinkAnswers(HWND hwnd, LinkData& data) {
+  auto answers = std::make_shared<AccessibleAnswers>();
+  HyperlinkState* state = data.state;
+  answers->name = [hwnd] { return CaptionOf(hwnd); };
+  answers->value = [state] { return FromUtf8(state->Target().c_str()); };
+  answers->description = answers->value;
+  answers->role = ROLE_SYSTEM_LINK;
+  answers->addedStates = [state] {
+    return static_cast<long>(STATE_SYSTEM_LINKED) |
+           (state->IsVisited() ? static_cast<long>(STATE_SYSTEM_TRAVERSED) : 0L) |
+           (state->IsHovered() ? static_cast<long>(STATE_SYSTEM_HOTTRACKED) : 0L);
+  };
+  answers->removedStates = STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED;
+  answers->defaultAction = [] { return std::wstring(kLinkAction); };
+  answers->doDefaultAction = [hwnd, &data] { Press(hwnd, data); };
+  return answers;
+}
+
 // Tells whether the pointer position of a mouse message (client coordinates, negative to the
 // left of or above the link while it holds the capture) lies on the link.
 bool IsOnLink(HWND hwnd, LPARAM lParam) {
@@ -64,7 +111,7 @@ void TrackPointer(HWND hwnd, LinkData& data, LPARAM lParam) {
 LRESULT CALLBACK HyperlinkProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    auto* data = new (std::nothrow) LinkData{static_cast<HyperlinkState*>(create->lpCreateParams)};
+    auto* data = new (std::nothrow) LinkData{static_cast<HyperlinkState*>(create->lpCreateParams), nullptr, nullptr};
     if (data == nullptr) {
       return FALSE;
     }
@@ -113,8 +160,7 @@ LRESULT CALLBACK HyperlinkProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         TrackPointer(hwnd, *data, lParam);
         return 0;
       }
-      data->state->Press();
-      ::InvalidateRect(hwnd, nullptr, FALSE);
+      Press(hwnd, *data);
       return 0;
     case WM_MOUSEACTIVATE:
       return MA_ACTIVATE;  // activates the window but leaves the focus where it is
@@ -140,9 +186,16 @@ bool RegisterHyperlinkClass(HINSTANCE instance) {
 
 HWND CreateHyperlink(HWND parent, int id, const wchar_t* caption, const RECT& place,
                      HyperlinkState& state, HINSTANCE instance) {
-  return ::CreateWindowExW(0, kHyperlinkClass, caption, WS_CHILD, place.left, place.top,
-                           place.right - place.left, place.bottom - place.top, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, &state);
+  HWND link = ::CreateWindowExW(0, kHyperlinkClass, caption, WS_CHILD, place.left, place.top,
+                                place.right - place.left, place.bottom - place.top, parent,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
+                                &state);
+  if (link != nullptr) {
+    LinkData* data = DataOf(link);
+    data->answers = LinkAnswers(link, *data);
+    ServeAccessibleObject(link, data->answers);
+  }
+  return link;
 }
 
 }  // namespace quivella::windows

@@ -3,13 +3,13 @@
 #include "app/windows/main_window.h"
 
 #include <commctrl.h>
-#include <objbase.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "app/windows/accessibility.h"
 #include "app/windows/hyperlink_control.h"
+#include "app/windows/system_functions.h"
 #include "app/windows/wide_text.h"
 #include "resource_ids.h"
 
@@ -21,6 +21,12 @@ constexpr const wchar_t* kMainClass = L"QuivellaMainWindow";
 // text vertically in the box's height.
 constexpr const wchar_t* kQueryFrameClass = L"QuivellaQueryFrame";
 constexpr UINT_PTR kTimerId = 1;
+constexpr UINT_PTR kAnnounceTimerId = 2;
+// How long the query box must rest before the count is announced: long enough that a reader is
+// not made to speak the count of every keystroke, short enough to follow the typing.
+constexpr UINT kAnnounceSettleMilliseconds = 600;
+// The activity the count's announcements belong to: a newer one replaces one still unspoken.
+constexpr const wchar_t* kCountActivity = L"Quivella.Count";
 constexpr UINT kTaskMessage = WM_APP + 1;
 constexpr int kFirstControlId = 100;
 constexpr std::size_t kQueryBox = 0;
@@ -107,17 +113,8 @@ int MainWindow::Scale(int pixels) const {
 }
 
 bool MainWindow::Create(HINSTANCE instance) {
-  if (!RegisterClasses(instance)) {
-    return false;
-  }
-  // The picture's decoder and the accessibility annotations are COM objects; the program has
-  // entered its apartment by now, and a caller that has not gets one for the creation.
-  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  const bool created = CreateWindowAndControls(instance);
-  if (SUCCEEDED(com)) {
-    ::CoUninitialize();
-  }
-  return created;
+  // The picture's decoder is a COM object: the front end has entered the thread's apartment.
+  return RegisterClasses(instance) && CreateWindowAndControls(instance);
 }
 
 bool MainWindow::CreateWindowAndControls(HINSTANCE instance) {
@@ -126,7 +123,7 @@ bool MainWindow::CreateWindowAndControls(HINSTANCE instance) {
   background.LoadResource(instance, QUIVELLA_BACKGROUND);  // none: button face everywhere
   // The outer size at the primary screen's DPI, centred over the whole screen: the screen less
   // the size's growth over the unscaled one centres the scaled size by the same rule.
-  dpi = ::GetDpiForSystem();
+  dpi = SystemDpi();
   const int width = Scale(kOuterWidth);
   const int height = Scale(kOuterHeight);
   const Point place = CentredPlace({0, 0, ::GetSystemMetrics(SM_CXSCREEN) - (width - kOuterWidth),
@@ -138,10 +135,8 @@ bool MainWindow::CreateWindowAndControls(HINSTANCE instance) {
   if (window == nullptr) {
     return false;
   }
-  dpi = ::GetDpiForWindow(window);
-  if (dpi == 0) {
-    dpi = 96;
-  }
+  dpi = WindowDpi(window);
+  background.ScaleTo(dpi);
   if (!CreateControls(instance)) {
     ::DestroyWindow(window);
     return false;
@@ -233,16 +228,27 @@ bool MainWindow::CreateControls(HINSTANCE instance) {
       ::ShowWindow(index == kQueryBox ? queryFrame : controls[index], SW_SHOWNA);
     }
   }
-  controlsNamed = NameControls(controls);
+  ServeReaders();
   return true;
+}
+
+void MainWindow::ServeReaders() {
+  const auto described = [this] { return countSpoken; };
+  queryAnswers = std::make_shared<AccessibleAnswers>();
+  queryAnswers->name = [] { return FromUtf8(kControlTable[kQueryBox].accessibleName); };
+  queryAnswers->description = described;
+  listAnswers = std::make_shared<AccessibleAnswers>();
+  listAnswers->name = [] { return FromUtf8(kControlTable[kResultList].accessibleName); };
+  listAnswers->description = described;
+  ServeAccessibleObject(controls[kQueryBox], queryAnswers);
+  ServeAccessibleObject(controls[kResultList], listAnswers);
 }
 
 void MainWindow::MakeFonts() {
   FreeFonts();
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof(metrics);
-  if (::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi)) {
-    interfaceFont = ::CreateFontIndirectW(&metrics.lfMessageFont);
+  LOGFONTW interfaceLook{};
+  if (InterfaceFontAt(dpi, interfaceLook)) {
+    interfaceFont = ::CreateFontIndirectW(&interfaceLook);
   }
   // The link's own font: 13 pixels of character height at 96 DPI, normal weight, underlined,
   // in the default face, for the default character set, in proof quality.
@@ -338,16 +344,49 @@ std::u16string MainWindow::QueryText() const {
 void MainWindow::ShowRows(std::shared_ptr<const ResultRows> shown) {
   rows.ShowRows(std::move(shown));
   if (HWND list = controls[kResultList]) {
+    // New rows: no row is selected or focused, and the list shows its top.
+    LVITEMW none{};
+    none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                   reinterpret_cast<LPARAM>(&none));
     ::SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(rows.RowCount()), 0);
+    if (rows.RowCount() > 0) {
+      ::SendMessageW(list, LVM_ENSUREVISIBLE, 0, FALSE);
+    }
     ::InvalidateRect(list, nullptr, TRUE);
   }
 }
 
 void MainWindow::SetCountCaption(std::u16string_view caption) {
-  if (HWND label = controls[kCountLabel]) {
-    const std::wstring text(caption.begin(), caption.end());
-    ::SetWindowTextW(label, text.c_str());
+  HWND label = controls[kCountLabel];
+  if (label == nullptr) {
+    return;
   }
+  const std::wstring text(caption.begin(), caption.end());
+  ::SetWindowTextW(label, text.c_str());
+  // A reader does not speak a label that changes, and the two tab stops are where the reader is:
+  // each describes itself by what the two labels show, for its "where am I". A reader may speak
+  // every change of the focused control's description, so an unchanged count changes nothing.
+  const std::wstring said = FromUtf8(kControlTable[kCountCaptionLabel].text) + text;
+  if (said != countSpoken) {
+    countSpoken = said;
+    for (const std::size_t index : {kQueryBox, kResultList}) {
+      ::NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, controls[index], OBJID_CLIENT,
+                       CHILDID_SELF);
+    }
+  }
+  announcementPending = true;
+  ::SetTimer(window, kAnnounceTimerId, kAnnounceSettleMilliseconds, nullptr);
+}
+
+void MainWindow::AnnounceCount() {
+  ::KillTimer(window, kAnnounceTimerId);
+  announcementPending = false;
+  if (IsClosing() || countSpoken.empty()) {
+    return;
+  }
+  lastAnnouncement = countSpoken;
+  AnnounceText(controls[kQueryBox], countSpoken, kCountActivity);
 }
 
 void MainWindow::RestartTimer(std::chrono::milliseconds interval) {
@@ -383,13 +422,29 @@ void MainWindow::RunPostedTask() {
 
 LRESULT MainWindow::AnswerDisplayInfo(LPARAM lParam) {
   auto* info = reinterpret_cast<NMLVDISPINFOW*>(lParam);
-  if ((info->item.mask & LVIF_TEXT) != 0) {
-    // Kept until the next request, as the list view reads it after this returns.
+  // Copied into the list view's own buffer, which it keeps for as long as it needs the text (a
+  // tooltip or a reader may read a cell after the next cell has been asked for).
+  if ((info->item.mask & LVIF_TEXT) != 0 && info->item.pszText != nullptr &&
+      info->item.cchTextMax > 0) {
     const std::u16string cell = rows.CellShown(info->item.iItem, info->item.iSubItem);
-    shownCell.assign(cell.begin(), cell.end());
-    info->item.pszText = shownCell.data();
+    const std::size_t length =
+        std::min(cell.size(), static_cast<std::size_t>(info->item.cchTextMax) - 1);
+    std::copy_n(cell.begin(), length, info->item.pszText);
+    info->item.pszText[length] = L'\0';
   }
   return 0;
+}
+
+void MainWindow::FocusARow() {
+  HWND list = controls[kResultList];
+  if (list == nullptr || rows.RowCount() == 0 ||
+      ::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED) != -1) {
+    return;
+  }
+  LVITEMW focused{};
+  focused.state = LVIS_FOCUSED;
+  focused.stateMask = LVIS_FOCUSED;
+  ::SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&focused));
 }
 
 LRESULT MainWindow::ColourControl(HDC dc, HWND control) {
@@ -432,6 +487,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       if (LOWORD(wParam) == ControlId(kQueryBox) && HIWORD(wParam) == EN_CHANGE) {
+        // Every edit puts off an announcement still waiting.
+        if (announcementPending) {
+          ::SetTimer(window, kAnnounceTimerId, kAnnounceSettleMilliseconds, nullptr);
+        }
         RaiseQueryEdited();
       }
       return 0;  // Enter's IDOK and Esc's IDCANCEL from the dialog navigation do nothing
@@ -443,6 +502,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         if (header->code == LVN_ODFINDITEMW) {
           return -1;  // no search by typing over the rows
+        }
+        if (header->code == NM_SETFOCUS) {
+          FocusARow();
         }
       }
       break;
@@ -456,6 +518,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kTimerId) {
         RaiseTimerTick();
+        return 0;
+      }
+      if (wParam == kAnnounceTimerId) {
+        AnnounceCount();
         return 0;
       }
       break;
@@ -480,6 +546,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       ::SetWindowPos(window, nullptr, suggested->left, suggested->top,
                      suggested->right - suggested->left, suggested->bottom - suggested->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
+      background.ScaleTo(dpi);
       MakeFonts();
       Layout();
       return 0;
@@ -488,11 +555,12 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // No handler can refuse a close request: the window goes at once.
       MarkClosing();
       ::KillTimer(window, kTimerId);
+      ::KillTimer(window, kAnnounceTimerId);
       ::DestroyWindow(window);
       return 0;
     case WM_DESTROY:
       ::KillTimer(window, kTimerId);
-      ForgetControlNames(controls);
+      ::KillTimer(window, kAnnounceTimerId);
       // The program's only window: its end ends the message loop.
       if (quitOnDestroy) {
         ::PostQuitMessage(0);

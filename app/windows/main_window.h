@@ -16,6 +16,7 @@
 #include "app/hyperlink_rules.h"
 #include "app/shell_window.h"
 #include "app/window_description.h"
+#include "app/windows/accessibility.h"
 #include "app/windows/background.h"
 #include "search/result_list_rows.h"
 
@@ -39,11 +40,19 @@ class MainWindow final : public ShellWindow {
   const ResultListRows& Rows() const { return rows; }
   // Whether the background picture was decoded (else the ground is button face).
   bool HasPicture() const { return !background.IsEmpty(); }
-  // Whether the system took the controls' accessible names and the link's role (app/windows/
-  // accessibility.h).
-  bool ControlsNamed() const { return controlsNamed; }
+  const Background& Picture() const { return background; }
+  // The DPI the window is drawn at.
+  UINT Dpi() const { return dpi; }
   // The timer's interval now, in milliseconds.
   unsigned TimerInterval() const { return timerInterval; }
+  // What a screen reader hears of the count: the two labels' captions, as the query box and the
+  // list describe themselves; empty before the first search.
+  const std::wstring& CountSpoken() const { return countSpoken; }
+  // Whether an announcement of the count waits for the typing to rest.
+  bool AnnouncementPending() const { return announcementPending; }
+  // The count last announced (empty: none yet), whether or not the system has the event that
+  // carries it.
+  const std::wstring& LastAnnouncement() const { return lastAnnouncement; }
 
   // Makes the window's destruction post the quit message (while a message loop runs).
   void QuitOnDestroy(bool value) { quitOnDestroy = value; }
@@ -66,12 +75,20 @@ class MainWindow final : public ShellWindow {
 
   bool CreateWindowAndControls(HINSTANCE instance);
   bool CreateControls(HINSTANCE instance);
+  // Makes the query box and the result list answer screen readers with their names and the
+  // count.
+  void ServeReaders();
   // Places the controls, sets their fonts and the list's column widths for the window's DPI.
   void Layout();
   void MakeFonts();
   void FreeFonts();
   int Scale(int pixels) const;
   LRESULT AnswerDisplayInfo(LPARAM lParam);
+  // Gives the list's first row the focus (not the selection) when the list takes the keyboard
+  // focus with no focused row.
+  void FocusARow();
+  // Announces the count once the typing has rested.
+  void AnnounceCount();
   LRESULT ColourControl(HDC dc, HWND control);
   void PaintBackground(HDC dc);
   void RunPostedTask();
@@ -88,10 +105,13 @@ class MainWindow final : public ShellWindow {
   Background background;
   HyperlinkState link;
   ResultListRows rows;
-  std::wstring shownCell;  // the cell text last handed to the list view
+  std::shared_ptr<AccessibleAnswers> queryAnswers;
+  std::shared_ptr<AccessibleAnswers> listAnswers;
+  std::wstring countSpoken;
+  std::wstring lastAnnouncement;
+  bool announcementPending = false;
   unsigned timerInterval = 0;
   bool quitOnDestroy = false;
-  bool controlsNamed = false;
   std::deque<std::function<void()>> tasks;
 };
 

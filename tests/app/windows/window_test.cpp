@@ -1,17 +1,24 @@
 // The Windows window in process, under wine on a virtual display: the window and its controls as
 // built, typing into the query box against the real handlers over a scratch temporary directory,
-// the hourly bank switch, Tab and Esc, the hyperlink with a fake opener, the fatal path in a
-// child process, and (e2e.windows.Smoke, through windows_smoke.sh) the real quivella.exe.
+// the hourly bank switch, Tab and Esc, the keyboard in the list, the hyperlink with a fake
+// opener, display scales, what a screen reader finds, the fatal path in a child process, and
+// (e2e.windows.Smoke, through windows_smoke.sh) the real quivella.exe. The same program runs as
+// Windows 7 and 8.1 too (QUIVELLA_TEST_WINDOWS_RELEASE), with the look-ups of newer functions
+// limited to what those releases have.
 #include <windows.h>
 #include <commctrl.h>
 #include <oleacc.h>
+#include <wincodec.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <optional>
@@ -26,6 +33,7 @@
 #include "app/window_description.h"
 #include "app/windows/front_end.h"
 #include "app/windows/main_window.h"
+#include "app/windows/system_functions.h"
 #include "banks/bank_files.h"
 #include "banks/bank_selection.h"
 #include "banks/bank_state.h"
@@ -113,8 +121,6 @@ class FakeOpener : public LinkOpener {
 
 class WindowsWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { frontEnd.Start(); }
-
   void SetUp() override {
     scratch.emplace();
     tmp.emplace("TMP", testing::NarrowOf(scratch->Path()));
@@ -128,6 +134,7 @@ class WindowsWindowTest : public ::testing::Test {
   void Open(int hour, int minute) {
     Now = testing::BeijingOnJune1(hour, minute, 0);
     Edits = 0;
+    frontEnd.Start();
     Matcher = std::make_unique<RegexObject>();
     LoadMainWindow(frontEnd, EventWiring{&ExtractBanks, &CountedQuery, &OnTimerTick});
     window = frontEnd.Window();
@@ -221,7 +228,7 @@ TEST_F(WindowsWindowTest, OpensCentredWithItsControlsAndTheFocusInTheQueryBox) {
   EXPECT_EQ(reinterpret_cast<HICON>(::GetClassLongPtrW(main, GCLP_HICON)), own);
   EXPECT_TRUE(::IsWindowVisible(main));
 
-  const UINT dpi = ::GetDpiForWindow(main);
+  const UINT dpi = window->Dpi();
   std::printf("window DPI: %u\n", dpi);
   const auto scale = [dpi](int pixels) { return ::MulDiv(pixels, static_cast<int>(dpi), 96); };
   RECT outer;
@@ -412,83 +419,295 @@ TEST_F(WindowsWindowTest, HyperlinkHoversByCaptureAndOpensOnPress) {
   EXPECT_EQ(::SendMessageW(link, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, 0);
 }
 
-// A move to a screen of twice the DPI scales every place and the link's font; the picture keeps
-// its natural size.
-TEST_F(WindowsWindowTest, DpiChangeScalesThePlacesAndFonts) {
-  Open(12, 0);
+// Entering the list gives a row the focus without selecting it (the first, or the one the player
+// was on); a new search starts with no row selected or focused; each cell's text is copied into
+// the buffer the list view hands over, so an earlier cell's text stays as it was given.
+TEST_F(WindowsWindowTest, KeyboardInTheList) {
+  Open(13, 0);
   HWND main = window->Handle();
-  const UINT before = ::GetDpiForWindow(main);
-  const UINT after = before * 2;
-  RECT outer;
-  ::GetWindowRect(main, &outer);
-  RECT suggested{outer.left, outer.top, outer.left + 2 * (outer.right - outer.left),
-                 outer.top + 2 * (outer.bottom - outer.top)};
-  ::SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(after, after), reinterpret_cast<LPARAM>(&suggested));
-  const auto scale = [after](int pixels) { return ::MulDiv(pixels, static_cast<int>(after), 96); };
-  for (const std::size_t index : {kResultList, kCountLabel, kHyperlink}) {
-    const Rect& place = kControlTable[index].place;
-    const RECT now = PlaceInClient(Control(index), main);
-    EXPECT_EQ(now.left, scale(place.left)) << kControlTable[index].name;
-    EXPECT_EQ(now.top, scale(place.top)) << kControlTable[index].name;
-    EXPECT_EQ(now.right - now.left, scale(place.width)) << kControlTable[index].name;
-  }
-  LOGFONTW font{};
-  ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(Control(kHyperlink), WM_GETFONT, 0, 0)),
-               sizeof(font), &font);
-  EXPECT_EQ(font.lfHeight, -scale(kLinkFontPixelHeight));
-  EXPECT_TRUE(font.lfUnderline);
-  EXPECT_EQ(font.lfWeight, kLinkFontWeight);
-  EXPECT_EQ(::SendMessageW(Control(kResultList), LVM_GETCOLUMNWIDTH, 1, 0),
-            scale(kResultColumns[1].width));
+  HWND list = Control(kResultList);
+  const auto next = [list](UINT flag) {
+    return ::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), flag);
+  };
+  const auto press = [&](HWND target, WPARAM key) {
+    ::PostMessageW(target, WM_KEYDOWN, key, 0);
+    Pump(main);
+  };
+  Type(L"皇帝");
+  ASSERT_GT(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
+  EXPECT_EQ(next(LVNI_FOCUSED), -1);
+  press(Control(kQueryBox), VK_TAB);
+  ASSERT_EQ(::GetFocus(), list);
+  EXPECT_EQ(next(LVNI_FOCUSED), 0);
+  EXPECT_EQ(next(LVNI_SELECTED), -1);
+  press(list, VK_DOWN);
+  EXPECT_EQ(next(LVNI_FOCUSED), 1);
+  EXPECT_EQ(next(LVNI_SELECTED), 1);
+  // Out and back in: the row the player was on.
+  press(list, VK_TAB);
+  press(Control(kQueryBox), VK_TAB);
+  EXPECT_EQ(next(LVNI_FOCUSED), 1);
+
+  ::SetFocus(Control(kQueryBox));
+  Type(L"\b");  // 皇: a new search
+  EXPECT_EQ(next(LVNI_SELECTED), -1);
+  EXPECT_EQ(next(LVNI_FOCUSED), -1);
+  press(Control(kQueryBox), VK_TAB);
+  EXPECT_EQ(next(LVNI_FOCUSED), 0);
+  EXPECT_EQ(next(LVNI_SELECTED), -1);
+
+  // Two requests for display text, as a tooltip and the list make them: the first answer stays.
+  const auto request = [&](int row, int column, std::vector<wchar_t>& buffer) {
+    NMLVDISPINFOW info{};
+    info.hdr.hwndFrom = list;
+    info.hdr.idFrom = static_cast<UINT_PTR>(::GetDlgCtrlID(list));
+    info.hdr.code = LVN_GETDISPINFOW;
+    info.item.mask = LVIF_TEXT;
+    info.item.iItem = row;
+    info.item.iSubItem = column;
+    info.item.pszText = buffer.data();
+    info.item.cchTextMax = static_cast<int>(buffer.size());
+    ::SendMessageW(main, WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+    return info.item.pszText;
+  };
+  const auto rows = ListedRows();
+  std::vector<wchar_t> first(260, L'#');
+  std::vector<wchar_t> second(260, L'#');
+  const wchar_t* firstText = request(0, 1, first);
+  request(1, 2, second);
+  EXPECT_EQ(firstText, first.data());
+  EXPECT_EQ(std::wstring(first.data()), rows[0][1]);
+  EXPECT_EQ(std::wstring(second.data()), rows[1][2]);
+  // A buffer too small for the cell gets as much as fits, ended.
+  std::vector<wchar_t> small(4, L'#');
+  request(0, 1, small);
+  EXPECT_EQ(std::wstring(small.data()), rows[0][1].substr(0, 3));
 }
 
-// What a screen reader is told: the two tab stops by their names, the link as a link named by
-// its caption. The names of the query box and the link's role are annotations of the system's
-// proxies, which wine's ignore: there only the list's name and the link's are checked.
-TEST_F(WindowsWindowTest, ScreenReadersFindTheNamesAndTheLink) {
-  Open(12, 0);
-  const bool annotated = window->ControlsNamed();
-  ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-  struct Case {
-    std::size_t index;
-    std::wstring name;
-    LONG role;  // 0: not checked
-    bool needsAnnotations;
-  };
-  const Case cases[] = {
-      {kQueryBox, FromUtf8(kQueryBoxName), ROLE_SYSTEM_TEXT, true},
-      {kResultList, FromUtf8(kResultListName), 0, false},
-      {kHyperlink, FromUtf8(kControlTable[kHyperlink].text), 0, false},
-      {kHyperlink, FromUtf8(kControlTable[kHyperlink].text), ROLE_SYSTEM_LINK, true},
-  };
-  for (const Case& c : cases) {
-    if (c.needsAnnotations && !annotated) {
-      continue;
+// The picture at 96 DPI from the program's resource, scaled smoothly to width x height by the
+// imaging component: 32-bit blue-green-red rows, empty on failure.
+std::vector<BYTE> ScaledPicture(UINT width, UINT height) {
+  HMODULE self = ::GetModuleHandleW(nullptr);
+  HRSRC found = ::FindResourceW(self, MAKEINTRESOURCEW(QUIVELLA_BACKGROUND), MAKEINTRESOURCEW(10));
+  const auto* bytes = static_cast<BYTE*>(::LockResource(::LoadResource(self, found)));
+  IWICImagingFactory* factory = nullptr;
+  IWICStream* stream = nullptr;
+  IWICBitmapDecoder* decoder = nullptr;
+  IWICBitmapFrameDecode* frame = nullptr;
+  IWICBitmapSource* converted = nullptr;
+  IWICBitmapScaler* scaler = nullptr;
+  std::vector<BYTE> pixels(static_cast<std::size_t>(width) * height * 4);
+  const bool made =
+      SUCCEEDED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IWICImagingFactory, reinterpret_cast<void**>(&factory))) &&
+      SUCCEEDED(factory->CreateStream(&stream)) &&
+      SUCCEEDED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes),
+                                             ::SizeofResource(self, found))) &&
+      SUCCEEDED(factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand,
+                                                 &decoder)) &&
+      SUCCEEDED(decoder->GetFrame(0, &frame)) &&
+      SUCCEEDED(::WICConvertBitmapSource(GUID_WICPixelFormat32bppBGR, frame, &converted)) &&
+      SUCCEEDED(factory->CreateBitmapScaler(&scaler)) &&
+      SUCCEEDED(scaler->Initialize(converted, width, height, WICBitmapInterpolationModeFant)) &&
+      SUCCEEDED(scaler->CopyPixels(nullptr, width * 4, static_cast<UINT>(pixels.size()),
+                                   pixels.data()));
+  for (IUnknown* object : std::initializer_list<IUnknown*>{scaler, converted, frame, decoder,
+                                                           stream, factory}) {
+    if (object != nullptr) {
+      object->Release();
     }
-    SCOPED_TRACE(kControlTable[c.index].name);
-    IAccessible* object = nullptr;
-    ASSERT_TRUE(SUCCEEDED(::AccessibleObjectFromWindow(Control(c.index),
-                                                       static_cast<DWORD>(OBJID_CLIENT),
-                                                       IID_IAccessible,
-                                                       reinterpret_cast<void**>(&object))));
+  }
+  return made ? pixels : std::vector<BYTE>{};
+}
+
+// A move to a screen of 150 % or 200 % scales every place, the fonts and the columns, and draws
+// the picture at that scale: the window shows the scene it shows at 100 %, enlarged, with no join
+// of two copies of the picture inside it.
+TEST_F(WindowsWindowTest, DisplayScalesEnlargeTheWholeWindowPictureIncluded) {
+  for (const UINT after : {144u, 192u}) {
+    SCOPED_TRACE(after);
+    Open(12, 0);
+    HWND main = window->Handle();
+    ASSERT_EQ(window->Dpi(), 96u);
+    const auto scale = [after](int pixels) { return ::MulDiv(pixels, static_cast<int>(after), 96); };
+    // The suggested place keeps the whole window on the virtual screen.
+    RECT suggested{0, 0, scale(kOuterWidth), scale(kOuterHeight)};
+    ::SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(after, after),
+                   reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(window->Dpi(), after);
+    for (const std::size_t index : {kResultList, kCountLabel, kHyperlink}) {
+      SCOPED_TRACE(kControlTable[index].name);
+      const Rect& place = kControlTable[index].place;
+      const RECT now = PlaceInClient(Control(index), main);
+      EXPECT_EQ(now.left, scale(place.left));
+      EXPECT_EQ(now.top, scale(place.top));
+      EXPECT_EQ(now.right - now.left, scale(place.width));
+      EXPECT_EQ(now.bottom - now.top, scale(place.height));
+    }
+    LOGFONTW font{};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(Control(kHyperlink), WM_GETFONT, 0, 0)),
+                 sizeof(font), &font);
+    EXPECT_EQ(font.lfHeight, -scale(kLinkFontPixelHeight));
+    EXPECT_TRUE(font.lfUnderline);
+    EXPECT_EQ(font.lfWeight, kLinkFontWeight);
+    EXPECT_EQ(::SendMessageW(Control(kResultList), LVM_GETCOLUMNWIDTH, 1, 0),
+              scale(kResultColumns[1].width));
+
+    const windows::Background& picture = window->Picture();
+    ASSERT_TRUE(window->HasPicture());
+    EXPECT_EQ(picture.Dpi(), after);
+    const int width = scale(picture.Width());
+    const int height = scale(picture.Height());
+    ASSERT_EQ(picture.ScaledWidth(), width);
+    ASSERT_EQ(picture.ScaledHeight(), height);
+    RECT client;
+    ::GetClientRect(main, &client);
+    EXPECT_LT(client.right, width);  // no second copy inside the window
+    EXPECT_LT(client.bottom, height);
+
+    const std::vector<BYTE> expected =
+        ScaledPicture(static_cast<UINT>(width), static_cast<UINT>(height));
+    ASSERT_FALSE(expected.empty());
+    ::RedrawWindow(main, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    HDC dc = ::GetDC(main);
+    // Points that no control covers, at 100 %: the top-left corner, beside the query box, left
+    // of the list, between the count and the credit line, and near the window's right edge.
+    const POINT free[] = {{2, 2}, {20, 20}, {570, 50}, {15, 200}, {300, 90}, {580, 300}};
+    for (const POINT at : free) {
+      const int x = scale(at.x);
+      const int y = scale(at.y);
+      ASSERT_LT(x, client.right);
+      ASSERT_LT(y, client.bottom);
+      const COLORREF shown = ::GetPixel(dc, x, y);
+      const std::size_t offset = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                  static_cast<std::size_t>(x)) * 4;
+      const int blue = expected[offset];
+      const int green = expected[offset + 1];
+      const int red = expected[offset + 2];
+      EXPECT_LE(std::abs(GetRValue(shown) - red), 2) << x << "," << y;
+      EXPECT_LE(std::abs(GetGValue(shown) - green), 2) << x << "," << y;
+      EXPECT_LE(std::abs(GetBValue(shown) - blue), 2) << x << "," << y;
+    }
+    ::ReleaseDC(main, dc);
+    frontEnd.Stop();
+  }
+}
+
+// Handles messages, waiting for them, until done() holds or the time is up; returns done().
+bool PumpUntil(HWND window, const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done() && std::chrono::steady_clock::now() < end) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    Pump(window);
+  }
+  return done();
+}
+
+// A control's object as a screen reader asks for it, released when the owner goes.
+class ReaderObject {
+ public:
+  explicit ReaderObject(HWND control) {
+    if (FAILED(::AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
+                                            __uuidof(IAccessible),
+                                            reinterpret_cast<void**>(&object)))) {
+      object = nullptr;
+    }
+  }
+  ReaderObject(const ReaderObject&) = delete;
+  ReaderObject& operator=(const ReaderObject&) = delete;
+  ~ReaderObject() {
+    if (object != nullptr) {
+      object->Release();
+    }
+  }
+  bool Found() const { return object != nullptr; }
+
+  // One of the object's texts about itself: get_accName, get_accValue and the like.
+  std::wstring Text(HRESULT (STDMETHODCALLTYPE IAccessible::*property)(VARIANT, BSTR*)) const {
+    BSTR text = nullptr;
+    (object->*property)(Self(), &text);
+    std::wstring copy(text != nullptr ? text : L"");
+    ::SysFreeString(text);
+    return copy;
+  }
+  LONG Role() const {
+    VARIANT role;
+    ::VariantInit(&role);
+    object->get_accRole(Self(), &role);
+    return role.vt == VT_I4 ? role.lVal : -1;
+  }
+  LONG State() const {
+    VARIANT state;
+    ::VariantInit(&state);
+    object->get_accState(Self(), &state);
+    return state.vt == VT_I4 ? state.lVal : -1;
+  }
+  HRESULT DoDefaultAction() const { return object->accDoDefaultAction(Self()); }
+
+ private:
+  static VARIANT Self() {
     VARIANT self;
     ::VariantInit(&self);
     self.vt = VT_I4;
     self.lVal = CHILDID_SELF;
-    BSTR name = nullptr;
-    EXPECT_EQ(object->get_accName(self, &name), S_OK);
-    EXPECT_EQ(std::wstring(name != nullptr ? name : L""), c.name);
-    ::SysFreeString(name);
-    if (c.role != 0) {
-      VARIANT role;
-      ::VariantInit(&role);
-      EXPECT_EQ(object->get_accRole(self, &role), S_OK);
-      EXPECT_EQ(role.vt, VT_I4);
-      EXPECT_EQ(role.lVal, c.role);
-    }
-    object->Release();
+    return self;
   }
-  ::CoUninitialize();
+
+  IAccessible* object = nullptr;
+};
+
+// What a screen reader finds, asked as a reader asks: the two tab stops by their names and
+// described by the count once a search has run, the count announced once the typing rests, and
+// the link as a link named by its caption, with its target, whose default action opens it as a
+// press does.
+TEST_F(WindowsWindowTest, ScreenReadersFindTheNamesTheCountAndTheLink) {
+  Open(13, 0);
+  HWND main = window->Handle();
+  struct Case {
+    std::size_t index;
+    std::wstring name;
+  };
+  const Case stops[] = {{kQueryBox, FromUtf8(kQueryBoxName)},
+                        {kResultList, FromUtf8(kResultListName)}};
+  for (const Case& c : stops) {
+    SCOPED_TRACE(kControlTable[c.index].name);
+    const ReaderObject object(Control(c.index));
+    ASSERT_TRUE(object.Found());
+    EXPECT_EQ(object.Text(&IAccessible::get_accName), c.name);
+    EXPECT_EQ(object.Text(&IAccessible::get_accDescription), L"");  // nothing searched yet
+  }
+
+  Type(L"皇帝");
+  const std::wstring count = FromUtf8(kControlTable[kCountCaptionLabel].text) + L"11 条";
+  for (const Case& c : stops) {
+    SCOPED_TRACE(kControlTable[c.index].name);
+    const ReaderObject object(Control(c.index));
+    EXPECT_EQ(object.Text(&IAccessible::get_accName), c.name);
+    EXPECT_EQ(object.Text(&IAccessible::get_accDescription), count);
+  }
+  // Announced once, when the typing has rested.
+  EXPECT_TRUE(window->AnnouncementPending());
+  EXPECT_EQ(window->LastAnnouncement(), L"");
+  EXPECT_TRUE(PumpUntil(main, [&] { return !window->AnnouncementPending(); }, 10s));
+  EXPECT_EQ(window->LastAnnouncement(), count);
+
+  HWND link = Control(kHyperlink);
+  std::vector<std::string> calls;
+  window->Link().SetOpener(std::make_unique<FakeOpener>(true, false, &calls));
+  const ReaderObject object(link);
+  ASSERT_TRUE(object.Found());
+  EXPECT_EQ(object.Role(), ROLE_SYSTEM_LINK);
+  EXPECT_EQ(object.Text(&IAccessible::get_accName), FromUtf8(kControlTable[kHyperlink].text));
+  EXPECT_EQ(object.Text(&IAccessible::get_accValue), FromUtf8(kForumLink));
+  EXPECT_EQ(object.Text(&IAccessible::get_accDefaultAction), L"跳转");
+  EXPECT_NE(object.State() & STATE_SYSTEM_LINKED, 0);
+  EXPECT_EQ(object.State() & (STATE_SYSTEM_TRAVERSED | STATE_SYSTEM_FOCUSABLE), 0);
+  EXPECT_EQ(object.DoDefaultAction(), S_OK);
+  EXPECT_EQ(calls, std::vector<std::string>{"default " + std::string(kForumLink)});
+  EXPECT_TRUE(window->Link().IsVisited());
+  EXPECT_NE(object.State() & STATE_SYSTEM_TRAVERSED, 0);
+  EXPECT_NE(::GetFocus(), link);
 }
 
 // The labels and the link are opaque button-face patches over the picture, which is tiled from
@@ -603,7 +822,12 @@ TEST(WindowsSmokeTest, DISABLED_ProgramShowsItsWindowWritesTheBanksAndEndsOnEsc)
   testing::ScratchDirectory scratch;
   testing::ScopedEnvironment tmp("TMP", testing::NarrowOf(scratch.Path()));
   testing::ScopedEnvironment temp("TEMP", testing::NarrowOf(scratch.Path()));
-  const std::filesystem::path program = ThisProgram().parent_path() / QUIVELLA_EXE_FROM_TEST;
+  // QUIVELLA_TEST_PROGRAM names a copy of the program beside it, which wine runs as another
+  // Windows release.
+  std::filesystem::path program = ThisProgram().parent_path() / QUIVELLA_EXE_FROM_TEST;
+  if (const char* copy = std::getenv("QUIVELLA_TEST_PROGRAM"); copy != nullptr && *copy != 0) {
+    program.replace_filename(copy);
+  }
   const auto started = std::chrono::steady_clock::now();
   const ChildProcess child(program);
   ASSERT_TRUE(child.Started()) << program.string();
@@ -633,6 +857,24 @@ TEST(WindowsSmokeTest, DISABLED_ProgramShowsItsWindowWritesTheBanksAndEndsOnEsc)
 }  // namespace quivella::test
 
 int main(int argc, char** argv) {
+  // Run as an older Windows: the look-ups of newer functions find only what it has.
+  if (const char* release = std::getenv("QUIVELLA_TEST_WINDOWS_RELEASE"); release != nullptr) {
+    // What the system says it is (wine's setting for this copy of the program).
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof(version);
+    using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
+    if (const auto get = reinterpret_cast<RtlGetVersionFunction>(reinterpret_cast<void (*)()>(
+            ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+        get != nullptr && get(&version) == 0) {
+      std::printf("running as Windows %lu.%lu, build %lu; functions of Windows %s\n",
+                  version.dwMajorVersion, version.dwMinorVersion, version.dwBuildNumber, release);
+    }
+    if (std::strcmp(release, "7") == 0) {
+      quivella::windows::LimitSystemFunctionsTo(quivella::windows::WindowsRelease::Windows7);
+    } else if (std::strcmp(release, "8.1") == 0) {
+      quivella::windows::LimitSystemFunctionsTo(quivella::windows::WindowsRelease::Windows81);
+    }
+  }
   if (argc == 2 && std::strcmp(argv[1], "--fatal-child") == 0) {
     return quivella::test::RunFatalChild();
   }
