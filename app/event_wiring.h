@@ -1,6 +1,8 @@
 // The event dispatch of the application shell: the three events that reach the program's own
 // code, the fixed table that routes them to their handlers, and the open/closed switch that
-// stops every handler once shutdown or a fatal-error report has begun.
+// stops every handler once shutdown or a fatal-error report has begun. The handlers: ExtractBanks
+// (banks/extraction.h), OnQueryChanged (app/query_handler.h), OnTimerTick
+// (banks/bank_selection.h).
 #pragma once
 
 namespace quivella {
@@ -24,14 +26,5 @@ void Dispatch(Handler handler);
 // Closes the dispatch for good: no handler runs afterwards, also not from a nested event loop.
 void CloseDispatch();
 bool IsDispatchOpen();
-
-// Handles an edit of the query box: searches the bank in use for the typed text of the current
-// main window (app/shell_window.h), fills its result list and sets its count label 标签2 when the
-// search gives a count.
-void OnQueryChanged();
-
-// Forgets the searches the query box's handler remembers (they are kept per bank text, for
-// backspace and the empty query); for measurements of searches that find nothing remembered.
-void ForgetRecentSearches();
 
 }  // namespace quivella

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app/event_wiring.h"
-#include "app/shell_window.h"
+#include "app/front_end.h"
 #include "platform/cp936.h"
 #include "platform/paths.h"
 #include "search/apartment.h"

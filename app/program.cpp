@@ -13,6 +13,9 @@ std::unique_ptr<RegexObject> Matcher;
 
 namespace {
 
+// The main window's controller, from the window's loading to the end of the program.
+std::shared_ptr<WindowController> MainController;
+
 // Releases a text's storage, not only its contents.
 void Release(Text& text) {
   if (!text.empty() || text.capacity() > 0) {
@@ -31,6 +34,7 @@ void PlatformUp(FrontEnd& frontEnd) {
 // Takes the platform layer down: what is left of the window, the toolkit, the apartment.
 void PlatformDown(FrontEnd& frontEnd) {
   frontEnd.Stop();
+  MainController.reset();
   SetErrorBoxFrontEnd(nullptr);
   LeaveApartment();
 }
@@ -46,21 +50,23 @@ void ShutDown(FrontEnd& frontEnd) {
 
 }  // namespace
 
-ShellWindow& LoadMainWindow(FrontEnd& frontEnd, const EventWiring& wiring) {
-  ShellWindow* window = frontEnd.CreateMainWindow(wiring);
+WindowController& LoadMainWindow(FrontEnd& frontEnd, const EventWiring& wiring) {
+  auto controller = std::make_shared<WindowController>(wiring);
+  WindowPort* window = frontEnd.CreateMainWindow(controller);
   if (window == nullptr) {
     ReportFatalError(kWindowFailedMessage);
   }
-  SetCurrentShellWindow(window);
-  window->RaiseCreated();
-  if (CurrentShellWindow() == window) {
+  MainController = controller;
+  SetCurrentWindowController(controller.get());
+  controller->Created();
+  if (CurrentWindowController() == controller.get()) {
     frontEnd.ShowMainWindow(*window);
   }
-  return *window;
+  return *controller;
 }
 
 void RunMessageLoop(FrontEnd& frontEnd) {
-  if (CurrentShellWindow() == nullptr) {
+  if (CurrentWindowController() == nullptr) {
     return;
   }
   frontEnd.RunMessageLoop();

@@ -95,9 +95,25 @@ inline constexpr std::array<ControlDescription, 7> kControlTable = {{
     {"时钟1", ControlKind::Timer, {}, "", kBlack, false, 3'600'000, nullptr},
 }};
 
-// The index in kControlTable of the count label 标签2 and of its caption 标签1.
-inline constexpr std::size_t kCountCaptionLabel = 2;
-inline constexpr std::size_t kCountLabel = 3;
+// The index in kControlTable of each control.
+inline constexpr std::size_t kQueryBox = 0;           // 编辑框1
+inline constexpr std::size_t kResultList = 1;         // 超级列表框1
+inline constexpr std::size_t kCountCaptionLabel = 2;  // 标签1, the count's caption
+inline constexpr std::size_t kCountLabel = 3;         // 标签2, the count
+inline constexpr std::size_t kCreditLabel = 4;        // 标签3
+inline constexpr std::size_t kHyperlink = 5;          // 超级链接框1
+inline constexpr std::size_t kTimer = 6;              // 时钟1
+static_assert(kControlTable[kQueryBox].kind == ControlKind::QueryBox &&
+              kControlTable[kResultList].kind == ControlKind::ResultList &&
+              kControlTable[kCountCaptionLabel].kind == ControlKind::Label &&
+              kControlTable[kCountLabel].kind == ControlKind::Label &&
+              kControlTable[kCreditLabel].kind == ControlKind::Label &&
+              kControlTable[kHyperlink].kind == ControlKind::Hyperlink &&
+              kControlTable[kTimer].kind == ControlKind::Timer);
+
+// The title of the fatal-error box, and the name a screen reader gives the hyperlink's action.
+inline constexpr const char* kErrorBoxTitle = "错误";
+inline constexpr const char* kLinkActionName = "跳转";
 
 // The result list's columns: caption (UTF-16) and width in pixels, all left-aligned.
 struct ColumnDescription {

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "app/event_wiring.h"
+#include "app/program.h"
+#include "app/query_handler.h"
 #include "app/qt/front_end.h"
 #include "app/qt/main_window.h"
 #include "app/qt/result_list_model.h"
@@ -71,9 +73,9 @@ void BM_WindowKeystroke(benchmark::State& state) {
   const Kind& kind = kKinds[static_cast<std::size_t>(state.range(1))];
   BankText = copies == 0 ? bench::ReadResource("kjxs.txt") : bench::SyntheticBank(copies);
   LastSelection.serial += 1;  // a new selection: the bank has a version of its own
-  StartUpTable table;
-  table.events = EventWiring{nullptr, &OnQueryChanged, nullptr};
-  MainWindow& window = LoadMainWindow(table);
+  QtFrontEnd frontEnd;
+  LoadMainWindow(frontEnd, EventWiring{nullptr, &OnQueryChanged, nullptr});
+  MainWindow& window = *frontEnd.Window();
   QLineEdit* box = window.QueryBox();
   // As after a selection: the bank converted by a first search, the empty query searched once.
   Replace(box, u"x");

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/fatal_error.h"
+#include "app/program.h"
 
 // Registers the pictures built into the application library; a static library's resources are
 // not registered by themselves. Outside any namespace, as the registration macro requires.
@@ -28,9 +29,6 @@ QApplication* Application = nullptr;
 int ArgumentCount = 1;
 char ProgramName[] = "quivella";
 char* Arguments[] = {ProgramName, nullptr};
-
-// The last main window made, until it is destroyed.
-QPointer<MainWindow> TheMainWindow;
 
 // The message handler in place before the toolkit's start, restored once it has started.
 QtMessageHandler EarlierMessageHandler = nullptr;
@@ -51,17 +49,6 @@ void OnStartUpMessage(QtMsgType type, const QMessageLogContext& context, const Q
 
 }  // namespace
 
-MainWindow* MakeMainWindow(const EventWiring& wiring) {
-  auto* window = new MainWindow(wiring);
-  // Create the native window now, still hidden, so a failure shows before anything else runs.
-  window->winId();
-  if (window->windowHandle() == nullptr) {
-    delete window;
-    return nullptr;
-  }
-  return window;
-}
-
 void ConfigureApplication(QApplication& application) {
   RegisterImageResources();
   if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
@@ -73,30 +60,39 @@ void ConfigureApplication(QApplication& application) {
 }
 
 void QtFrontEnd::Start() {
+  if (QCoreApplication::instance() != nullptr) {
+    return;  // a test program's own application
+  }
   EarlierMessageHandler = qInstallMessageHandler(&OnStartUpMessage);
   Application = new QApplication(ArgumentCount, Arguments);
   qInstallMessageHandler(std::exchange(EarlierMessageHandler, nullptr));
   ConfigureApplication(*Application);
 }
 
-ShellWindow* QtFrontEnd::CreateMainWindow(const EventWiring& wiring) {
-  MainWindow* window = factory != nullptr ? factory(wiring) : nullptr;
-  TheMainWindow = window;
-  return window;
+WindowPort* QtFrontEnd::CreateMainWindow(std::shared_ptr<WindowController> controller) {
+  auto* made = new MainWindow(std::move(controller));
+  // Create the native window now, still hidden, so a failure shows before anything else runs.
+  made->winId();
+  if (made->windowHandle() == nullptr) {
+    delete made;
+    return nullptr;
+  }
+  window = made;
+  return made;
 }
 
-void QtFrontEnd::ShowMainWindow(ShellWindow& shown) {
-  auto& window = static_cast<MainWindow&>(shown);
-  window.show();
-  window.activateWindow();
-  window.raise();
+void QtFrontEnd::ShowMainWindow(WindowPort& shown) {
+  auto& main = static_cast<MainWindow&>(shown);
+  main.show();
+  main.activateWindow();
+  main.raise();
 }
 
 void QtFrontEnd::RunMessageLoop() { QApplication::exec(); }
 
 void QtFrontEnd::Stop() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  delete TheMainWindow.data();
+  delete window.data();
   delete std::exchange(Application, nullptr);
 }
 
@@ -106,24 +102,12 @@ void QtFrontEnd::ShowErrorBox(std::u16string_view text) {
     std::fprintf(stderr, "%s\n", shown.toLocal8Bit().constData());
     return;
   }
-  QMessageBox::critical(nullptr, QStringLiteral("错误"), shown);
+  QMessageBox::critical(nullptr, QString::fromUtf8(kErrorBoxTitle), shown);
 }
 
-void StartProgramWith(const StartUpTable& table) {
-  QtFrontEnd frontEnd(table.createMainWindow);
-  StartProgramWith(frontEnd, table.events);
-}
-
-void StartProgram() { StartProgramWith(StartUpTable{}); }
-
-MainWindow& LoadMainWindow(const StartUpTable& table) {
-  QtFrontEnd frontEnd(table.createMainWindow);
-  return static_cast<MainWindow&>(LoadMainWindow(frontEnd, table.events));
-}
-
-MainWindow* CurrentMainWindow() {
-  MainWindow* window = TheMainWindow.data();
-  return window != nullptr && !window->IsClosing() ? window : nullptr;
+void StartProgram() {
+  QtFrontEnd frontEnd;
+  StartProgramWith(frontEnd);
 }
 
 }  // namespace quivella

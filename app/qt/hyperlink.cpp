@@ -49,6 +49,11 @@ class HyperlinkInterface : public QAccessibleWidget {
   }
 
   QStringList actionNames() const override { return {pressAction()}; }
+  // The press action as a reader names it to the player.
+  QString localizedActionName(const QString& name) const override {
+    return name == pressAction() ? QString::fromUtf8(kLinkActionName)
+                                 : QAccessibleWidget::localizedActionName(name);
+  }
 
   void doAction(const QString& name) override {
     if (name == pressAction()) {

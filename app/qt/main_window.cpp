@@ -24,12 +24,6 @@ namespace {
 
 constexpr const char* kBackgroundResource = ":/images/background.jpg";
 
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-// How long the query box must rest before the count is announced: long enough that a reader is
-// not made to speak the count of every keystroke of a word being typed.
-constexpr int kAnnounceSettleMilliseconds = 600;
-#endif
-
 // A palette where role is colour in every colour group.
 void SetColour(QWidget& widget, QPalette::ColorRole role, Colour colour) {
   QPalette palette = widget.palette();
@@ -50,14 +44,16 @@ QPoint CentredPlace() {
   return {place.x, place.y};
 }
 
-MainWindow::MainWindow(const EventWiring& wiring) : QWidget(nullptr), ShellWindow(wiring) {
+MainWindow::MainWindow(std::shared_ptr<WindowController> shell)
+    : QWidget(nullptr), controller(std::move(shell)) {
   ConfigureWindow();
   BuildControls();
   // Esc is looked at before the focused control gets it.
   qApp->installEventFilter(this);
+  controller->Attach(this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { controller->Attach(nullptr); }
 
 void MainWindow::ConfigureWindow() {
   setObjectName(QStringLiteral("MainWindow"));
@@ -116,21 +112,12 @@ void MainWindow::BuildControls() {
     }
   }
   queryBox->setFocus(Qt::OtherFocusReason);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-  // The count is announced once the typing settles; every edit puts a pending announcement off.
   announceTimer = new QTimer(this);
   announceTimer->setSingleShot(true);
-  announceTimer->setInterval(kAnnounceSettleMilliseconds);
-  connect(announceTimer, &QTimer::timeout, this, &MainWindow::AnnounceCount);
-  connect(queryBox, &QLineEdit::textEdited, announceTimer, [this] {
-    if (announceTimer->isActive()) {
-      announceTimer->start();
-    }
-  });
-#endif
+  connect(announceTimer, &QTimer::timeout, this, [this] { controller->AnnouncementDue(); });
   // textEdited comes with every user edit (typing, deleting, paste, cut, undo, redo) and never
   // from a text set by the program, so nothing fires at start-up.
-  connect(queryBox, &QLineEdit::textEdited, this, [this] { RaiseQueryEdited(); });
+  connect(queryBox, &QLineEdit::textEdited, this, [this] { controller->QueryEdited(); });
 }
 
 QWidget* MainWindow::BuildQueryBox(const ControlDescription& row) {
@@ -193,7 +180,7 @@ void MainWindow::BuildTimer(const ControlDescription& row) {
   timer->setTimerType(Qt::PreciseTimer);
   timer->setInterval(row.interval);
   timer->start();
-  connect(timer, &QTimer::timeout, this, [this] { RaiseTimerTick(); });
+  connect(timer, &QTimer::timeout, this, [this] { controller->TimerTick(); });
 }
 
 std::u16string MainWindow::QueryText() const { return queryBox->text().toStdU16String(); }
@@ -214,27 +201,22 @@ void MainWindow::PostTask(std::function<void()> task) {
 
 void MainWindow::SetCountCaption(std::u16string_view caption) {
   countLabel->setText(QString::fromUtf16(caption.data(), static_cast<qsizetype>(caption.size())));
-  // A reader does not speak a label that changes, and the two tab stops are where the reader is:
-  // each carries what the two labels show, for its "where am I". A reader may speak every change
-  // of the focused control's description, so an unchanged count sets nothing.
-  const QString said = CountText();
-  if (queryBox->accessibleDescription() != said) {
-    queryBox->setAccessibleDescription(said);
-    resultView->setAccessibleDescription(said);
-  }
-  if (announceTimer != nullptr) {
-    announceTimer->start();
-  }
 }
 
-QString MainWindow::CountText() const { return countCaptionLabel->text() + countLabel->text(); }
+void MainWindow::DescribeCount(std::u16string_view spoken) {
+  const QString said = QString::fromUtf16(spoken.data(), static_cast<qsizetype>(spoken.size()));
+  queryBox->setAccessibleDescription(said);
+  resultView->setAccessibleDescription(said);
+}
 
-void MainWindow::AnnounceCount() {
+void MainWindow::StartAnnouncementWait(std::chrono::milliseconds wait) {
+  announceTimer->start(wait);
+}
+
+void MainWindow::Announce([[maybe_unused]] std::u16string_view spoken) {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-  if (IsClosing()) {
-    return;
-  }
-  QAccessibleAnnouncementEvent announcement(queryBox, CountText());
+  QAccessibleAnnouncementEvent announcement(
+      queryBox, QString::fromUtf16(spoken.data(), static_cast<qsizetype>(spoken.size())));
   announcement.setPoliteness(QAccessible::AnnouncementPoliteness::Polite);
   QAccessible::updateAccessibility(&announcement);
 #endif
@@ -282,11 +264,9 @@ void MainWindow::paintEvent(QPaintEvent*) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  MarkClosing();
+  controller->Closing();
   timer->stop();
-  if (announceTimer != nullptr) {
-    announceTimer->stop();
-  }
+  announceTimer->stop();
   event->accept();
 }
 

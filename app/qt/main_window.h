@@ -2,8 +2,9 @@
 // seven controls of the fixed control table (app/window_description.h): query box, result list,
 // three labels, the forum hyperlink, the hourly timer.
 //
-// The window forwards its three events to the shell (app/shell_window.h), which runs the
-// handlers. Esc closes it from any control; closing destroys it.
+// The window forwards its events to its controller (app/window_controller.h), which runs the
+// handlers, and does what the shell asks through the window port (app/window_port.h). Esc closes
+// it from any control; closing destroys it.
 #pragma once
 
 #include <QPixmap>
@@ -14,8 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/shell_window.h"
+#include "app/window_controller.h"
 #include "app/window_description.h"
+#include "app/window_port.h"
 
 class QLabel;
 class QLineEdit;
@@ -27,27 +29,28 @@ class Hyperlink;
 class ResultListModel;
 class ResultListView;
 
-class MainWindow : public QWidget, public ShellWindow {
+class MainWindow : public QWidget, public WindowPort {
   Q_OBJECT
 
  public:
   // Builds the window and its controls, hidden, at its centred place, its events going to
-  // wiring's handlers. The timer starts here.
-  explicit MainWindow(const EventWiring& wiring = EventWiring{});
+  // controller, which it attaches itself to. The timer starts here.
+  explicit MainWindow(std::shared_ptr<WindowController> controller);
   ~MainWindow() override;
 
-  // ShellWindow
+  // WindowPort
   std::u16string QueryText() const override;
   void ShowRows(std::shared_ptr<const ResultRows> rows) override;
-  // The query box and the result list take the two labels' text as their accessible
-  // description, and where the toolkit can announce, it is announced once the typing has
-  // settled.
   void SetCountCaption(std::u16string_view caption) override;
   void RestartTimer(std::chrono::milliseconds interval) override;
   void PostTask(std::function<void()> task) override;
+  // The query box and the result list take spoken as their accessible description.
+  void DescribeCount(std::u16string_view spoken) override;
+  void StartAnnouncementWait(std::chrono::milliseconds wait) override;
+  // Announces spoken where the toolkit can (Qt 6.8 on).
+  void Announce(std::u16string_view spoken) override;
 
-  // Returns what the two count labels show together, e.g. "共搜索到：80 条".
-  QString CountText() const;
+  WindowController& Controller() const { return *controller; }
   ResultListModel& ResultList();
 
   QLineEdit* QueryBox() const { return queryBox; }
@@ -73,8 +76,8 @@ class MainWindow : public QWidget, public ShellWindow {
   QWidget* BuildHyperlink(const ControlDescription& row);
   void BuildTimer(const ControlDescription& row);
   void FitOuterSize();
-  void AnnounceCount();
 
+  std::shared_ptr<WindowController> controller;
   QPixmap background;
   QLineEdit* queryBox = nullptr;
   ResultListModel* resultModel = nullptr;
@@ -83,7 +86,7 @@ class MainWindow : public QWidget, public ShellWindow {
   QLabel* countLabel = nullptr;
   Hyperlink* link = nullptr;
   QTimer* timer = nullptr;
-  QTimer* announceTimer = nullptr;  // only where the toolkit has announcements
+  QTimer* announceTimer = nullptr;  // the wait before the count is announced
 };
 
 // Returns the window's outer top-left: centred over the whole primary screen, not its work

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "app/windows/com_pointer.h"
+#include "app/windows/scoped_handles.h"
 
 namespace quivella::windows {
 namespace {

@@ -2,10 +2,10 @@
 #include "app/windows/front_end.h"
 
 #include <commctrl.h>
-#include <objbase.h>
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "app/program.h"
 #include "app/windows/system_functions.h"
@@ -54,15 +54,14 @@ void WindowsFrontEnd::Start() {
   // The window's thread is in COM's single-threaded apartment from here to Stop: the picture's
   // decoder, the screen readers' objects and the desktop's opener are COM objects, and a reader
   // may ask for the controls' objects at any time the window exists.
-  if (!comEntered) {
-    comEntered =
-        SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+  if (!apartment) {
+    apartment.emplace();
   }
 }
 
-ShellWindow* WindowsFrontEnd::CreateMainWindow(const EventWiring& wiring) {
+WindowPort* WindowsFrontEnd::CreateMainWindow(std::shared_ptr<WindowController> controller) {
   window.reset();
-  auto created = std::make_unique<MainWindow>(wiring);
+  auto created = std::make_unique<MainWindow>(std::move(controller));
   if (!created->Create(::GetModuleHandleW(nullptr))) {
     return nullptr;
   }
@@ -70,7 +69,7 @@ ShellWindow* WindowsFrontEnd::CreateMainWindow(const EventWiring& wiring) {
   return window.get();
 }
 
-void WindowsFrontEnd::ShowMainWindow(ShellWindow& shown) {
+void WindowsFrontEnd::ShowMainWindow(WindowPort& shown) {
   if (&shown == window.get()) {
     window->Show();
   }
@@ -88,10 +87,7 @@ void WindowsFrontEnd::RunMessageLoop() {
 
 void WindowsFrontEnd::Stop() {
   window.reset();
-  if (comEntered) {
-    ::CoUninitialize();
-    comEntered = false;
-  }
+  apartment.reset();
 }
 
 void WindowsFrontEnd::ShowErrorBox(std::u16string_view text) {
@@ -99,7 +95,10 @@ void WindowsFrontEnd::ShowErrorBox(std::u16string_view text) {
   std::array<wchar_t, 1024> message{};
   const std::size_t length = std::min(text.size(), message.size() - 1);
   std::copy_n(text.begin(), length, message.begin());
-  ::MessageBoxW(nullptr, message.data(), L"错误",
+  std::array<wchar_t, 16> title{};
+  ::MultiByteToWideChar(CP_UTF8, 0, kErrorBoxTitle, -1, title.data(),
+                        static_cast<int>(title.size()));
+  ::MessageBoxW(nullptr, message.data(), title.data(),
                 MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
 }
 

@@ -7,9 +7,11 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 
-#include "app/shell_window.h"
+#include "app/front_end.h"
 #include "app/windows/main_window.h"
+#include "app/windows/scoped_handles.h"
 
 namespace quivella::windows {
 
@@ -19,8 +21,8 @@ class WindowsFrontEnd final : public FrontEnd {
   ~WindowsFrontEnd() override;
 
   void Start() override;
-  ShellWindow* CreateMainWindow(const EventWiring& wiring) override;
-  void ShowMainWindow(ShellWindow& window) override;
+  WindowPort* CreateMainWindow(std::shared_ptr<WindowController> controller) override;
+  void ShowMainWindow(WindowPort& window) override;
   void RunMessageLoop() override;
   void Stop() override;
   void ShowErrorBox(std::u16string_view text) override;
@@ -30,7 +32,7 @@ class WindowsFrontEnd final : public FrontEnd {
 
  private:
   std::unique_ptr<MainWindow> window;
-  bool comEntered = false;  // whether Start entered the apartment, which Stop then leaves
+  std::optional<ComApartment> apartment;  // from Start to Stop
 };
 
 // Takes one message off the thread's queue (waiting for one when wait is set) and handles it as

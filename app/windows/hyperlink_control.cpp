@@ -8,13 +8,10 @@
 #include <string>
 
 #include "app/windows/accessibility.h"
-#include "app/windows/wide_text.h"
+#include "app/windows/scoped_handles.h"
 
 namespace quivella::windows {
 namespace {
-
-// The link's default action, as screen readers name it.
-constexpr const wchar_t* kLinkAction = L"跳转";
 
 struct LinkData {
   HyperlinkState* state = nullptr;
@@ -26,8 +23,6 @@ struct LinkData {
 LinkData* DataOf(HWND hwnd) {
   return reinterpret_cast<LinkData*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
-
-COLORREF ToColorRef(Colour colour) { return RGB(colour.red, colour.green, colour.blue); }
 
 void Paint(HWND hwnd, const LinkData& data) {
   PAINTSTRUCT paint;
@@ -80,7 +75,7 @@ std::shared_ptr<AccessibleAnswers> LinkAnswers(HWND hwnd, LinkData& data) {
            (state->IsHovered() ? static_cast<long>(STATE_SYSTEM_HOTTRACKED) : 0L);
   };
   answers->removedStates = STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED;
-  answers->defaultAction = [] { return std::wstring(kLinkAction); };
+  answers->defaultAction = [] { return FromUtf8(kLinkActionName); };
   answers->doDefaultAction = [hwnd, &data] { Press(hwnd, data); };
   return answers;
 }

@@ -1,5 +1,5 @@
-// The main window on Windows: its controls, their colours and fonts at the window's DPI, the
-// result list's rows on demand, the timer, and the three events forwarded to the shell.
+// The main window on Windows: creation and layout at the window's DPI, the controls' colours, the
+// picture, the timers, the three events forwarded to the controller, and the window port.
 #include "app/windows/main_window.h"
 
 #include <commctrl.h>
@@ -9,36 +9,22 @@
 #include <utility>
 
 #include "app/windows/hyperlink_control.h"
+#include "app/windows/result_list.h"
 #include "app/windows/system_functions.h"
-#include "app/windows/wide_text.h"
 #include "resource_ids.h"
 
 namespace quivella::windows {
 namespace {
 
 constexpr const wchar_t* kMainClass = L"QuivellaMainWindow";
-// The white, sunken box around the query box's edit control, which centres the one line of
-// text vertically in the box's height.
-constexpr const wchar_t* kQueryFrameClass = L"QuivellaQueryFrame";
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT_PTR kAnnounceTimerId = 2;
-// How long the query box must rest before the count is announced: long enough that a reader is
-// not made to speak the count of every keystroke, short enough to follow the typing.
-constexpr UINT kAnnounceSettleMilliseconds = 600;
-// The activity the count's announcements belong to: a newer one replaces one still unspoken.
-constexpr const wchar_t* kCountActivity = L"Quivella.Count";
 constexpr UINT kTaskMessage = WM_APP + 1;
 constexpr int kFirstControlId = 100;
-constexpr std::size_t kQueryBox = 0;
-constexpr std::size_t kResultList = 1;
-
-COLORREF ToColorRef(Colour colour) { return RGB(colour.red, colour.green, colour.blue); }
+// The activity the count's announcements belong to: a newer one replaces one still unspoken.
+constexpr const wchar_t* kCountActivity = L"Quivella.Count";
 
 int ControlId(std::size_t index) { return kFirstControlId + static_cast<int>(index); }
-
-HMENU IdMenu(std::size_t index) {
-  return reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(index)));
-}
 
 const ControlDescription* DescriptionOfId(int id) {
   const int index = id - kFirstControlId;
@@ -48,36 +34,18 @@ const ControlDescription* DescriptionOfId(int id) {
   return &kControlTable[static_cast<std::size_t>(index)];
 }
 
-// The query box's frame: white, sunken, taking no clicks of its own; the edit control's
-// notifications and colour requests go on to the main window.
-LRESULT CALLBACK QueryFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_COMMAND:
-    case WM_CTLCOLOREDIT:
-      return ::SendMessageW(::GetParent(hwnd), message, wParam, lParam);
-    case WM_SETFOCUS:
-      if (HWND edit = ::GetWindow(hwnd, GW_CHILD)) {
-        ::SetFocus(edit);
-      }
-      return 0;
-    default:
-      return ::DefWindowProcW(hwnd, message, wParam, lParam);
-  }
-}
+std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
 }  // namespace
 
-MainWindow::MainWindow(const EventWiring& events)
-    : ShellWindow(events), link(kForumLink) {}
+MainWindow::MainWindow(std::shared_ptr<WindowController> shell)
+    : controller(std::move(shell)), link(kForumLink) {}
 
 MainWindow::~MainWindow() {
   if (window != nullptr) {
     ::DestroyWindow(window);
   }
-  FreeFonts();
-  if (faceBrush != nullptr) {
-    ::DeleteObject(faceBrush);
-  }
+  controller->Attach(nullptr);
 }
 
 bool MainWindow::RegisterClasses(HINSTANCE instance) {
@@ -94,33 +62,20 @@ bool MainWindow::RegisterClasses(HINSTANCE instance) {
       ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
   main.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   main.lpszClassName = kMainClass;
-  WNDCLASSEXW frame{};
-  frame.cbSize = sizeof(frame);
-  frame.lpfnWndProc = QueryFrameProc;
-  frame.hInstance = instance;
-  frame.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  frame.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
-  frame.lpszClassName = kQueryFrameClass;
-  const auto registered = [](const WNDCLASSEXW& windowClass) {
-    return ::RegisterClassExW(&windowClass) != 0 ||
-           ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  };
-  return registered(main) && registered(frame) && RegisterHyperlinkClass(instance);
+  return (::RegisterClassExW(&main) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS) &&
+         RegisterQueryBoxClass(instance) && RegisterHyperlinkClass(instance);
 }
 
-int MainWindow::Scale(int pixels) const {
-  return ::MulDiv(pixels, static_cast<int>(dpi), 96);
-}
+int MainWindow::Scale(int pixels) const { return ::MulDiv(pixels, static_cast<int>(dpi), 96); }
 
 bool MainWindow::Create(HINSTANCE instance) {
+  if (!RegisterClasses(instance)) {
+    return false;
+  }
+  faceBrush.Reset(::CreateSolidBrush(ToColorRef(kButtonFace)));
   // The picture's decoder is a COM object: the front end has entered the thread's apartment.
-  return RegisterClasses(instance) && CreateWindowAndControls(instance);
-}
-
-bool MainWindow::CreateWindowAndControls(HINSTANCE instance) {
-  faceBrush = ::CreateSolidBrush(ToColorRef(kButtonFace));
-  whiteBrush = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
-  background.LoadResource(instance, QUIVELLA_BACKGROUND);  // none: button face everywhere
+  // Without a picture the ground is button face everywhere.
+  background.LoadResource(instance, QUIVELLA_BACKGROUND);
   // The outer size at the primary screen's DPI, centred over the whole screen: the screen less
   // the size's growth over the unscaled one centres the scaled size by the same rule.
   dpi = SystemDpi();
@@ -141,6 +96,7 @@ bool MainWindow::CreateWindowAndControls(HINSTANCE instance) {
     ::DestroyWindow(window);
     return false;
   }
+  controller->Attach(this);
   return true;
 }
 
@@ -152,59 +108,22 @@ bool MainWindow::CreateControls(HINSTANCE instance) {
     HWND created = nullptr;
     switch (control.kind) {
       case ControlKind::QueryBox:
-        queryFrame = ::CreateWindowExW(WS_EX_CLIENTEDGE | WS_EX_CONTROLPARENT, kQueryFrameClass,
-                                       L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 0, 0, window,
-                                       nullptr, instance, nullptr);
-        if (queryFrame == nullptr) {
-          return false;
-        }
-        created = ::CreateWindowExW(0, WC_EDITW, text.c_str(),
-                                    WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL,
-                                    0, 0, 0, 0, queryFrame, IdMenu(index), instance, nullptr);
-        if (created != nullptr) {
-          ::SendMessageW(created, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);  // no limit of its own
-        }
+        queryBox = CreateQueryBox(window, ControlId(index), instance);
+        created = queryBox.edit;
         break;
       case ControlKind::ResultList: {
         // A list view shows no text of its own; its text is its name for assistive technology
         // that reads names from window texts.
-        const std::wstring name =
-            control.accessibleName != nullptr ? FromUtf8(control.accessibleName) : text;
-        created = ::CreateWindowExW(
-            WS_EX_CLIENTEDGE, WC_LISTVIEWW, name.c_str(),
-            WS_CHILD | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, 0, 0, 0, 0,
-            window, IdMenu(index), instance, nullptr);
-        if (created == nullptr) {
-          break;
-        }
-        ::SendMessageW(created, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-                       LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
-        const COLORREF white = ToColorRef(kWhite);
-        ::SendMessageW(created, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(white));
-        ::SendMessageW(created, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(white));
-        ::SendMessageW(created, LVM_SETTEXTCOLOR, 0,
-                       static_cast<LPARAM>(ToColorRef(control.textColour)));
-        for (std::size_t column = 0; column < kResultColumns.size(); ++column) {
-          std::wstring caption(kResultColumns[column].caption,
-                               kResultColumns[column].caption +
-                                   std::char_traits<char16_t>::length(kResultColumns[column].caption));
-          LVCOLUMNW info{};
-          info.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-          info.fmt = LVCFMT_LEFT;
-          info.cx = kResultColumns[column].width;
-          info.pszText = caption.data();
-          info.iSubItem = static_cast<int>(column);
-          if (::SendMessageW(created, LVM_INSERTCOLUMNW, column,
-                             reinterpret_cast<LPARAM>(&info)) < 0) {
-            return false;
-          }
-        }
+        const std::wstring name = FromUtf8(control.accessibleName);
+        created = CreateResultList(window, ControlId(index), name.c_str(),
+                                   ToColorRef(control.textColour), instance);
         break;
       }
       case ControlKind::Label:
-        created = ::CreateWindowExW(0, WC_STATICW, text.c_str(),
-                                    WS_CHILD | SS_LEFTNOWORDWRAP | SS_CENTERIMAGE | SS_NOPREFIX,
-                                    0, 0, 0, 0, window, IdMenu(index), instance, nullptr);
+        created = ::CreateWindowExW(
+            0, WC_STATICW, text.c_str(), WS_CHILD | SS_LEFTNOWORDWRAP | SS_CENTERIMAGE | SS_NOPREFIX,
+            0, 0, 0, 0, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(index))),
+            instance, nullptr);
         break;
       case ControlKind::Hyperlink:
         created = CreateHyperlink(window, ControlId(index), text.c_str(), RECT{}, link, instance);
@@ -225,7 +144,7 @@ bool MainWindow::CreateControls(HINSTANCE instance) {
   Layout();
   for (std::size_t index = 0; index < kControlTable.size(); ++index) {
     if (controls[index] != nullptr) {
-      ::ShowWindow(index == kQueryBox ? queryFrame : controls[index], SW_SHOWNA);
+      ::ShowWindow(index == kQueryBox ? queryBox.frame : controls[index], SW_SHOWNA);
     }
   }
   ServeReaders();
@@ -233,7 +152,7 @@ bool MainWindow::CreateControls(HINSTANCE instance) {
 }
 
 void MainWindow::ServeReaders() {
-  const auto described = [this] { return countSpoken; };
+  const auto described = [this] { return countDescription; };
   queryAnswers = std::make_shared<AccessibleAnswers>();
   queryAnswers->name = [] { return FromUtf8(kControlTable[kQueryBox].accessibleName); };
   queryAnswers->description = described;
@@ -245,11 +164,9 @@ void MainWindow::ServeReaders() {
 }
 
 void MainWindow::MakeFonts() {
-  FreeFonts();
   LOGFONTW interfaceLook{};
-  if (InterfaceFontAt(dpi, interfaceLook)) {
-    interfaceFont = ::CreateFontIndirectW(&interfaceLook);
-  }
+  interfaceFont.Reset(InterfaceFontAt(dpi, interfaceLook) ? ::CreateFontIndirectW(&interfaceLook)
+                                                          : nullptr);
   // The link's own font: 13 pixels of character height at 96 DPI, normal weight, underlined,
   // in the default face, for the default character set, in proof quality.
   LOGFONTW linkLook{};
@@ -258,63 +175,31 @@ void MainWindow::MakeFonts() {
   linkLook.lfUnderline = TRUE;
   linkLook.lfCharSet = DEFAULT_CHARSET;
   linkLook.lfQuality = PROOF_QUALITY;
-  linkFont = ::CreateFontIndirectW(&linkLook);
-}
-
-void MainWindow::FreeFonts() {
-  for (HFONT* font : {&interfaceFont, &linkFont}) {
-    if (*font != nullptr) {
-      ::DeleteObject(*font);
-      *font = nullptr;
-    }
-  }
+  linkFont.Reset(::CreateFontIndirectW(&linkLook));
 }
 
 void MainWindow::Layout() {
-  HFONT font = interfaceFont != nullptr ? interfaceFont
-                                        : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+  HFONT font = interfaceFont ? interfaceFont.Get()
+                             : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
   for (std::size_t index = 0; index < kControlTable.size(); ++index) {
     HWND control = controls[index];
     if (control == nullptr) {
       continue;
     }
     const Rect& place = kControlTable[index].place;
-    const int left = Scale(place.left);
-    const int top = Scale(place.top);
-    const int width = Scale(place.width);
-    const int height = Scale(place.height);
-    const ControlKind kind = kControlTable[index].kind;
-    ::SendMessageW(control, WM_SETFONT,
-                   reinterpret_cast<WPARAM>(kind == ControlKind::Hyperlink ? linkFont : font),
-                   FALSE);
-    if (kind != ControlKind::QueryBox) {
-      ::SetWindowPos(control, nullptr, left, top, width, height,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT scaled{Scale(place.left), Scale(place.top), Scale(place.left + place.width),
+                      Scale(place.top + place.height)};
+    if (index == kQueryBox) {
+      PlaceQueryBox(queryBox, scaled, font);
       continue;
     }
-    // The edit control is one line high, centred in the frame's client area.
-    ::SetWindowPos(queryFrame, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    RECT inside;
-    ::GetClientRect(queryFrame, &inside);
-    int lineHeight = Scale(16);
-    if (HDC dc = ::GetDC(control)) {
-      HGDIOBJ old = ::SelectObject(dc, font);
-      TEXTMETRICW metrics;
-      if (::GetTextMetricsW(dc, &metrics)) {
-        lineHeight = metrics.tmHeight;
-      }
-      ::SelectObject(dc, old);
-      ::ReleaseDC(control, dc);
-    }
-    lineHeight = std::min<int>(lineHeight, inside.bottom);
-    ::SetWindowPos(control, nullptr, 0, (inside.bottom - lineHeight) / 2, inside.right,
-                   lineHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    const HFONT used = index == kHyperlink ? linkFont.Get() : font;
+    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(used), FALSE);
+    ::SetWindowPos(control, nullptr, scaled.left, scaled.top, scaled.right - scaled.left,
+                   scaled.bottom - scaled.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   if (HWND list = controls[kResultList]) {
-    for (std::size_t column = 0; column < kResultColumns.size(); ++column) {
-      ::SendMessageW(list, LVM_SETCOLUMNWIDTH, column,
-                     MAKELPARAM(Scale(kResultColumns[column].width), 0));
-    }
+    ScaleColumns(list, dpi);
   }
   ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
@@ -344,53 +229,18 @@ std::u16string MainWindow::QueryText() const {
 void MainWindow::ShowRows(std::shared_ptr<const ResultRows> shown) {
   rows.ShowRows(std::move(shown));
   if (HWND list = controls[kResultList]) {
-    // New rows: no row is selected or focused, and the list shows its top.
-    LVITEMW none{};
-    none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
-                   reinterpret_cast<LPARAM>(&none));
-    ::SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(rows.RowCount()), 0);
-    if (rows.RowCount() > 0) {
-      ::SendMessageW(list, LVM_ENSUREVISIBLE, 0, FALSE);
-    }
-    ::InvalidateRect(list, nullptr, TRUE);
+    ShowRowCount(list, rows.RowCount());
   }
 }
 
 void MainWindow::SetCountCaption(std::u16string_view caption) {
-  HWND label = controls[kCountLabel];
-  if (label == nullptr) {
-    return;
+  if (HWND label = controls[kCountLabel]) {
+    ::SetWindowTextW(label, Wide(caption).c_str());
   }
-  const std::wstring text(caption.begin(), caption.end());
-  ::SetWindowTextW(label, text.c_str());
-  // A reader does not speak a label that changes, and the two tab stops are where the reader is:
-  // each describes itself by what the two labels show, for its "where am I". A reader may speak
-  // every change of the focused control's description, so an unchanged count changes nothing.
-  const std::wstring said = FromUtf8(kControlTable[kCountCaptionLabel].text) + text;
-  if (said != countSpoken) {
-    countSpoken = said;
-    for (const std::size_t index : {kQueryBox, kResultList}) {
-      ::NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, controls[index], OBJID_CLIENT,
-                       CHILDID_SELF);
-    }
-  }
-  announcementPending = true;
-  ::SetTimer(window, kAnnounceTimerId, kAnnounceSettleMilliseconds, nullptr);
-}
-
-void MainWindow::AnnounceCount() {
-  ::KillTimer(window, kAnnounceTimerId);
-  announcementPending = false;
-  if (IsClosing() || countSpoken.empty()) {
-    return;
-  }
-  lastAnnouncement = countSpoken;
-  AnnounceText(controls[kQueryBox], countSpoken, kCountActivity);
 }
 
 void MainWindow::RestartTimer(std::chrono::milliseconds interval) {
-  if (window == nullptr || IsClosing()) {
+  if (window == nullptr || controller->IsClosing()) {
     return;
   }
   const auto count = std::clamp<std::chrono::milliseconds::rep>(
@@ -420,53 +270,54 @@ void MainWindow::RunPostedTask() {
   }
 }
 
-LRESULT MainWindow::AnswerDisplayInfo(LPARAM lParam) {
-  auto* info = reinterpret_cast<NMLVDISPINFOW*>(lParam);
-  // Copied into the list view's own buffer, which it keeps for as long as it needs the text (a
-  // tooltip or a reader may read a cell after the next cell has been asked for).
-  if ((info->item.mask & LVIF_TEXT) != 0 && info->item.pszText != nullptr &&
-      info->item.cchTextMax > 0) {
-    const std::u16string cell = rows.CellShown(info->item.iItem, info->item.iSubItem);
-    const std::size_t length =
-        std::min(cell.size(), static_cast<std::size_t>(info->item.cchTextMax) - 1);
-    std::copy_n(cell.begin(), length, info->item.pszText);
-    info->item.pszText[length] = L'\0';
+void MainWindow::DescribeCount(std::u16string_view spoken) {
+  countDescription = Wide(spoken);
+  for (const std::size_t index : {kQueryBox, kResultList}) {
+    ::NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, controls[index], OBJID_CLIENT, CHILDID_SELF);
   }
-  return 0;
 }
 
-void MainWindow::FocusARow() {
-  HWND list = controls[kResultList];
-  if (list == nullptr || rows.RowCount() == 0 ||
-      ::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED) != -1) {
-    return;
+void MainWindow::StartAnnouncementWait(std::chrono::milliseconds wait) {
+  if (window != nullptr) {
+    ::SetTimer(window, kAnnounceTimerId, static_cast<UINT>(wait.count()), nullptr);
   }
-  LVITEMW focused{};
-  focused.state = LVIS_FOCUSED;
-  focused.stateMask = LVIS_FOCUSED;
-  ::SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&focused));
+}
+
+void MainWindow::Announce(std::u16string_view spoken) {
+  lastAnnouncement = Wide(spoken);
+  AnnounceText(controls[kQueryBox], lastAnnouncement, kCountActivity);
 }
 
 LRESULT MainWindow::ColourControl(HDC dc, HWND control) {
   const ControlDescription* description = DescriptionOfId(::GetDlgCtrlID(control));
   if (description == nullptr) {
-    return reinterpret_cast<LRESULT>(faceBrush);
+    return reinterpret_cast<LRESULT>(faceBrush.Get());
   }
   ::SetTextColor(dc, ToColorRef(description->textColour));
   if (description->kind == ControlKind::QueryBox) {
     ::SetBkColor(dc, ToColorRef(kWhite));
-    return reinterpret_cast<LRESULT>(whiteBrush);
+    return reinterpret_cast<LRESULT>(::GetStockObject(WHITE_BRUSH));
   }
   // The labels: an opaque button-face patch on the picture.
   ::SetBkMode(dc, OPAQUE);
   ::SetBkColor(dc, ToColorRef(kButtonFace));
-  return reinterpret_cast<LRESULT>(faceBrush);
+  return reinterpret_cast<LRESULT>(faceBrush.Get());
 }
 
-void MainWindow::PaintBackground(HDC dc) {
-  RECT client;
-  ::GetClientRect(window, &client);
-  background.Paint(dc, client, faceBrush);
+void MainWindow::ChangeDpi(UINT newDpi, const RECT& suggested) {
+  dpi = newDpi;
+  ::SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  background.ScaleTo(dpi);
+  MakeFonts();
+  Layout();
+}
+
+void MainWindow::Destroyed() {
+  controls.fill(nullptr);
+  queryBox = {};
+  tasks.clear();
+  controller->Attach(nullptr);
 }
 
 LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -487,24 +338,23 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       if (LOWORD(wParam) == ControlId(kQueryBox) && HIWORD(wParam) == EN_CHANGE) {
-        // Every edit puts off an announcement still waiting.
-        if (announcementPending) {
-          ::SetTimer(window, kAnnounceTimerId, kAnnounceSettleMilliseconds, nullptr);
-        }
-        RaiseQueryEdited();
+        controller->QueryEdited();
       }
       return 0;  // Enter's IDOK and Esc's IDCANCEL from the dialog navigation do nothing
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header->hwndFrom == controls[kResultList]) {
-        if (header->code == LVN_GETDISPINFOW) {
-          return AnswerDisplayInfo(lParam);
-        }
-        if (header->code == LVN_ODFINDITEMW) {
-          return -1;  // no search by typing over the rows
-        }
-        if (header->code == NM_SETFOCUS) {
-          FocusARow();
+        switch (header->code) {
+          case LVN_GETDISPINFOW:
+            AnswerDisplayInfo(rows, *reinterpret_cast<NMLVDISPINFOW*>(lParam));
+            return 0;
+          case LVN_ODFINDITEMW:
+            return -1;  // no search by typing over the rows
+          case NM_SETFOCUS:
+            FocusARow(header->hwndFrom);
+            return 0;
+          default:
+            break;
         }
       }
       break;
@@ -512,16 +362,20 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
       return ColourControl(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
-    case WM_ERASEBKGND:
-      PaintBackground(reinterpret_cast<HDC>(wParam));
+    case WM_ERASEBKGND: {
+      RECT client;
+      ::GetClientRect(window, &client);
+      background.Paint(reinterpret_cast<HDC>(wParam), client, faceBrush.Get());
       return 1;
+    }
     case WM_TIMER:
       if (wParam == kTimerId) {
-        RaiseTimerTick();
+        controller->TimerTick();
         return 0;
       }
       if (wParam == kAnnounceTimerId) {
-        AnnounceCount();
+        ::KillTimer(window, kAnnounceTimerId);
+        controller->AnnouncementDue();
         return 0;
       }
       break;
@@ -540,20 +394,12 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         ::SetFocus(focus);
       }
       return 0;
-    case WM_DPICHANGED: {
-      dpi = HIWORD(wParam);
-      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-      ::SetWindowPos(window, nullptr, suggested->left, suggested->top,
-                     suggested->right - suggested->left, suggested->bottom - suggested->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-      background.ScaleTo(dpi);
-      MakeFonts();
-      Layout();
+    case WM_DPICHANGED:
+      ChangeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
-    }
     case WM_CLOSE:
       // No handler can refuse a close request: the window goes at once.
-      MarkClosing();
+      controller->Closing();
       ::KillTimer(window, kTimerId);
       ::KillTimer(window, kAnnounceTimerId);
       ::DestroyWindow(window);
@@ -569,9 +415,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY: {
       HWND destroyed = std::exchange(window, nullptr);
       ::SetWindowLongPtrW(destroyed, GWLP_USERDATA, 0);
-      controls.fill(nullptr);
-      queryFrame = nullptr;
-      tasks.clear();
+      Destroyed();
       return ::DefWindowProcW(destroyed, message, wParam, lParam);
     }
     default:

@@ -1,7 +1,8 @@
-// The shell's rules without a toolkit, through a recording window and front end: the start-up
-// and shutdown order, what the three events do to the window (the search shown, the count, the
-// timer set after a selection, the query searched again for a new bank), the dispatch closing,
-// the hyperlink's states, and where the window is placed. Every front end relies on these.
+// The shell's rules without a toolkit, through a recording window port and front end: the
+// start-up and shutdown order, what the three events do to the window (the search shown, the
+// count, the timer set after a selection, the query searched again for a new bank), what a reader
+// hears of the count and when it is announced, the dispatch closing, the hyperlink's states, and
+// where the window is placed. Every front end relies on these.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,14 +17,18 @@
 #include <vector>
 
 #include "app/event_wiring.h"
+#include "app/front_end.h"
 #include "app/hyperlink_rules.h"
 #include "app/program.h"
-#include "app/shell_window.h"
+#include "app/query_handler.h"
+#include "app/window_controller.h"
 #include "app/window_description.h"
+#include "app/window_port.h"
 #include "banks/bank_files.h"
 #include "banks/bank_selection.h"
 #include "banks/bank_state.h"
 #include "search/result_rows.h"
+#include "tests/app/fakes.h"
 
 namespace quivella {
 namespace {
@@ -31,11 +36,21 @@ namespace {
 // What the fakes saw, in order.
 std::vector<std::string> Steps;
 
-// A window that records what the shell asks of it.
-class RecordingWindow : public ShellWindow {
+using test::FakeOpener;
+
+// A window that records what the shell asks of it, attached to its controller while it lives.
+class RecordingWindow : public WindowPort {
  public:
-  using ShellWindow::ShellWindow;
-  ~RecordingWindow() override { Steps.push_back("window destroyed"); }
+  explicit RecordingWindow(std::shared_ptr<WindowController> shell)
+      : controller(std::move(shell)) {
+    controller->Attach(this);
+  }
+  explicit RecordingWindow(const EventWiring& wiring)
+      : RecordingWindow(std::make_shared<WindowController>(wiring)) {}
+  ~RecordingWindow() override {
+    controller->Attach(nullptr);
+    Steps.push_back("window destroyed");
+  }
 
   std::u16string QueryText() const override { return query; }
   void ShowRows(std::shared_ptr<const ResultRows> shown) override {
@@ -45,32 +60,43 @@ class RecordingWindow : public ShellWindow {
   void SetCountCaption(std::u16string_view text) override { caption = text; }
   void RestartTimer(std::chrono::milliseconds interval) override { timer = interval; }
   void PostTask(std::function<void()> task) override { tasks.push_back(std::move(task)); }
+  void DescribeCount(std::u16string_view spoken) override { descriptions.emplace_back(spoken); }
+  void StartAnnouncementWait(std::chrono::milliseconds wait) override {
+    ++announcementWaits;
+    announcementWait = wait;
+  }
+  void Announce(std::u16string_view spoken) override { announced.emplace_back(spoken); }
 
+  std::shared_ptr<WindowController> controller;
   std::u16string query;
   std::shared_ptr<const ResultRows> rows;
   int rowUpdates = 0;
   std::u16string caption;
   std::optional<std::chrono::milliseconds> timer;
   std::vector<std::function<void()>> tasks;
+  std::vector<std::u16string> descriptions;
+  int announcementWaits = 0;
+  std::chrono::milliseconds announcementWait{0};
+  std::vector<std::u16string> announced;
 };
 
 // A front end whose message loop closes the window at once.
 class RecordingFrontEnd : public FrontEnd {
  public:
   void Start() override { Steps.push_back("start"); }
-  ShellWindow* CreateMainWindow(const EventWiring& wiring) override {
+  WindowPort* CreateMainWindow(std::shared_ptr<WindowController> controller) override {
     Steps.push_back("create");
     if (failCreate) {
       return nullptr;
     }
-    window = std::make_unique<RecordingWindow>(wiring);
+    window = std::make_unique<RecordingWindow>(std::move(controller));
     return window.get();
   }
-  void ShowMainWindow(ShellWindow&) override { Steps.push_back("show"); }
+  void ShowMainWindow(WindowPort&) override { Steps.push_back("show"); }
   void RunMessageLoop() override {
     Steps.push_back("loop");
-    window->RaiseQueryEdited();
-    window->MarkClosing();
+    window->controller->QueryEdited();
+    window->controller->Closing();
     window.reset();
   }
   void Stop() override { Steps.push_back("stop"); }
@@ -93,7 +119,7 @@ void RecordEdit() { Steps.push_back("edited"); }
   RecordingFrontEnd frontEnd;
   StartProgramWith(frontEnd, EventWiring{&RecordCreated, &RecordEdit, nullptr});
   RecordingWindow late{EventWiring{&RecordCreated, &RecordEdit, nullptr}};
-  late.RaiseQueryEdited();  // records nothing: the dispatch is closed
+  late.controller->QueryEdited();  // records nothing: the dispatch is closed
   std::string report;
   for (const std::string& step : Steps) {
     report += step + ", ";
@@ -136,7 +162,7 @@ class ShellQuery : public ::testing::Test {
     Matcher = std::make_unique<RegexObject>();
     BankText = Text(kKjxsBank);
     ++LastSelection.serial;
-    SetCurrentShellWindow(&window);
+    SetCurrentWindowController(window.controller.get());
   }
   void TearDown() override {
     Matcher->Destroy();
@@ -145,7 +171,7 @@ class ShellQuery : public ::testing::Test {
   }
   void Type(const std::u16string& text) {
     window.query = text;
-    window.RaiseQueryEdited();
+    window.controller->QueryEdited();
   }
 
   RecordingWindow window{ProgramWiring()};
@@ -161,10 +187,36 @@ TEST_F(ShellQuery, ShowsTheRowsAndCountOfEachEdit) {
   EXPECT_EQ(window.rows, nullptr);
   EXPECT_EQ(window.caption, u"11 条");
   // A closed window is left alone.
-  window.MarkClosing();
+  window.controller->Closing();
   const int updates = window.rowUpdates;
   Type(u"皇");
   EXPECT_EQ(window.rowUpdates, updates);
+}
+
+// What a reader hears of the count: the two labels' captions, as the tab stops' description,
+// changed only when the count changes; announced once, after the typing has rested, and never
+// for a closed window.
+TEST_F(ShellQuery, TheCountIsDescribedAtOnceAndAnnouncedOnceTypingRests) {
+  Type(u"皇");
+  Type(u"皇帝");
+  const std::u16string count = u"共搜索到：11 条";
+  ASSERT_FALSE(window.descriptions.empty());
+  EXPECT_EQ(window.descriptions.back(), count);
+  EXPECT_EQ(window.controller->CountSpoken(), count);
+  EXPECT_EQ(window.announcementWait, kAnnounceSettle);
+  EXPECT_TRUE(window.announced.empty());  // the typing has not rested yet
+  const std::size_t described = window.descriptions.size();
+  Type(u"皇帝(");  // invalid: an edit puts the announcement off, the count stays
+  Type(u"皇帝");   // the same count again: no new description
+  EXPECT_EQ(window.descriptions.size(), described);
+  window.controller->AnnouncementDue();
+  EXPECT_EQ(window.announced, std::vector<std::u16string>{count});
+  window.controller->AnnouncementDue();  // nothing waits any more
+  EXPECT_EQ(window.announced.size(), 1u);
+  Type(u"皇");
+  window.controller->Closing();
+  window.controller->AnnouncementDue();
+  EXPECT_EQ(window.announced.size(), 1u);
 }
 
 // A created or periodic handler that selects a bank, changing the bank text or not.
@@ -185,14 +237,14 @@ TEST(ShellEvents, ASelectionSetsTheTimerAndSearchesAgainOnlyAfterAnEdit) {
     Steps.clear();
     SelectionChangesText = changed;
     RecordingWindow window{EventWiring{&FakeSelection, &CountEdit, &FakeSelection}};
-    window.RaiseCreated();
+    window.controller->Created();
     EXPECT_EQ(window.timer, NextTickDelay(LastSelection.clock.time));
     if (edited) {
-      window.RaiseQueryEdited();
+      window.controller->QueryEdited();
     }
     Steps.clear();
     window.timer.reset();
-    window.RaiseTimerTick();
+    window.controller->TimerTick();
     EXPECT_TRUE(window.timer.has_value());
     const std::vector<std::string> expected =
         again ? std::vector<std::string>{"selected", "query handler"}
@@ -205,27 +257,10 @@ TEST(ShellEvents, ASelectionSetsTheTimerAndSearchesAgainOnlyAfterAnEdit) {
 
 TEST(ShellEvents, AHandlerThatSelectsNothingLeavesTheTimer) {
   RecordingWindow window{EventWiring{&CountEdit, &CountEdit, &CountEdit}};
-  window.RaiseTimerTick();
+  window.controller->TimerTick();
   EXPECT_FALSE(window.timer.has_value());
   EXPECT_TRUE(window.tasks.empty());
 }
-
-// Answers with preset outcomes and records the order of the calls.
-struct FakeOpener : LinkOpener {
-  FakeOpener(bool defaultResult, bool htmlResult)
-      : defaultWorks(defaultResult), htmlWorks(htmlResult) {}
-  bool OpenWithDefaultHandler(std::string_view address) override {
-    calls.push_back("default " + std::string(address));
-    return defaultWorks;
-  }
-  bool OpenWithHtmlProgram(std::string_view address) override {
-    calls.push_back("html " + std::string(address));
-    return htmlWorks;
-  }
-  bool defaultWorks;
-  bool htmlWorks;
-  std::vector<std::string> calls;
-};
 
 TEST(ShellHyperlink, APressTriesTheDefaultHandlerThenTheHtmlProgram) {
   struct Case {

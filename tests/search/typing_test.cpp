@@ -7,6 +7,8 @@
 #include <QTest>
 
 #include "app/event_wiring.h"
+#include "app/program.h"
+#include "app/query_handler.h"
 #include "app/qt/front_end.h"
 #include "app/qt/main_window.h"
 #include "app/qt/result_list_model.h"
@@ -46,9 +48,8 @@ class TypingTest : public QObject {
     BankText = ReadBank("kjxs.txt");
     QVERIFY(!BankText.empty());
     LastSelection.serial = 1;  // as after a selection: searches may be remembered
-    StartUpTable table;
-    table.events = EventWiring{nullptr, &OnQueryChanged, nullptr};
-    window = &LoadMainWindow(table);
+    LoadMainWindow(frontEnd, EventWiring{nullptr, &OnQueryChanged, nullptr});
+    window = frontEnd.Window();
   }
 
   void cleanupTestCase() {
@@ -133,6 +134,7 @@ class TypingTest : public QObject {
   }
 
  private:
+  QtFrontEnd frontEnd;
   MainWindow* window = nullptr;
 };
 

@@ -1,10 +1,11 @@
-// The Windows window in process, under wine on a virtual display: the window and its controls as
-// built, typing into the query box against the real handlers over a scratch temporary directory,
-// the hourly bank switch, Tab and Esc, the keyboard in the list, the hyperlink with a fake
-// opener, display scales, what a screen reader finds, the fatal path in a child process, and
-// (e2e.windows.Smoke, through windows_smoke.sh) the real quivella.exe. The same program runs as
-// Windows 7 and 8.1 too (QUIVELLA_TEST_WINDOWS_RELEASE), with the look-ups of newer functions
-// limited to what those releases have.
+// What only the Win32 window has, in process under wine on a virtual display (the behaviours both
+// windows share are window_behaviour_test.cpp's, through window_driver.cpp): the window's styles,
+// icon, centring and list settings as built, the link's hover ended by a capture taken away, the
+// list view's display text in its own buffer, display scales with the picture, the count's
+// announcement, the painted patches, the fatal path in a child process, and (e2e.windows.Smoke,
+// through windows_smoke.sh) the real quivella.exe. The same program runs as Windows 7 and 8.1 too
+// (QUIVELLA_TEST_WINDOWS_RELEASE), with the look-ups of newer functions limited to what those
+// releases have.
 #include <windows.h>
 #include <commctrl.h>
 #include <oleacc.h>
@@ -30,6 +31,7 @@
 #include "app/event_wiring.h"
 #include "app/fatal_error.h"
 #include "app/program.h"
+#include "app/query_handler.h"
 #include "app/window_description.h"
 #include "app/windows/front_end.h"
 #include "app/windows/main_window.h"
@@ -53,11 +55,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing::FileBytes;
 using testing::SameBytes;
-
-constexpr std::size_t kQueryBox = 0;
-constexpr std::size_t kResultList = 1;
-constexpr std::size_t kCreditLabel = 4;
-constexpr std::size_t kHyperlink = 5;
 
 // The clock the selection reads (the time page's port is closed), and the query box's edits.
 std::chrono::sys_seconds Now;
@@ -98,26 +95,6 @@ void Pump(HWND window) {
   for (int i = 0; i < 10'000 && windows::HandleOneMessage(window, false); ++i) {
   }
 }
-
-// An opener that records the addresses and succeeds as told.
-class FakeOpener : public LinkOpener {
- public:
-  FakeOpener(bool defaultOpens, bool htmlOpens, std::vector<std::string>* record)
-      : defaultWorks(defaultOpens), htmlWorks(htmlOpens), calls(record) {}
-  bool OpenWithDefaultHandler(std::string_view address) override {
-    calls->push_back("default " + std::string(address));
-    return defaultWorks;
-  }
-  bool OpenWithHtmlProgram(std::string_view address) override {
-    calls->push_back("html " + std::string(address));
-    return htmlWorks;
-  }
-
- private:
-  bool defaultWorks;
-  bool htmlWorks;
-  std::vector<std::string>* calls;
-};
 
 class WindowsWindowTest : public ::testing::Test {
  protected:
@@ -253,12 +230,6 @@ TEST_F(WindowsWindowTest, OpensCentredWithItsControlsAndTheFocusInTheQueryBox) {
     }
     ASSERT_NE(hwnd, nullptr);
     EXPECT_TRUE(::IsWindowVisible(hwnd));
-    HWND placed = control.kind == ControlKind::QueryBox ? ::GetParent(hwnd) : hwnd;
-    const RECT place = PlaceInClient(placed, main);
-    EXPECT_EQ(place.left, scale(control.place.left));
-    EXPECT_EQ(place.top, scale(control.place.top));
-    EXPECT_EQ(place.right - place.left, scale(control.place.width));
-    EXPECT_EQ(place.bottom - place.top, scale(control.place.height));
     EXPECT_EQ(WindowText(hwnd), FromUtf8(control.kind == ControlKind::ResultList
                                              ? control.accessibleName
                                              : control.text));
@@ -298,165 +269,27 @@ TEST_F(WindowsWindowTest, OpensCentredWithItsControlsAndTheFocusInTheQueryBox) {
   EXPECT_EQ(Edits, 0);  // nothing has been searched
 }
 
-// One table: a query typed into the box and the count label it leaves; the rows must be those a
-// search of the bank gives.
-TEST_F(WindowsWindowTest, TypingSearchesTheBankInUse) {
-  struct Case {
-    const char* name;
-    int hour;
-    std::u16string query;
-    std::wstring count;
-  };
-  const Case cases[] = {
-      {"kjxs, two characters", 13, u"皇帝", L"11 条"},
-      {"kjxs, a pattern", 14, u"皇.", L""},
-      {"sjqy, the empty query after a deletion", 12, u"x\b", L"51 条"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Open(c.hour, 0);
-    const std::string_view bank = c.hour >= kKjxsFirstHour ? kKjxsBank : kSjqyBank;
-    Type(Wide(c.query));
-    EXPECT_EQ(Edits, static_cast<int>(c.query.size()));  // one event an edit
-    std::u16string typed = c.query;
-    if (!typed.empty() && typed.back() == u'\b') {
-      typed.resize(typed.size() - 2);
-    }
-    EXPECT_EQ(window->QueryText(), typed);
-    const auto expected = SearchedRows(bank, typed);
-    const auto listed = ListedRows();
-    EXPECT_EQ(listed, expected);
-    if (!c.count.empty()) {
-      EXPECT_EQ(WindowText(Control(kCountLabel)), c.count);
-    } else {
-      EXPECT_EQ(WindowText(Control(kCountLabel)),
-                std::to_wstring(expected.size()) + L" 条");
-    }
-    frontEnd.Stop();
-  }
-}
-
-TEST_F(WindowsWindowTest, InvalidQueryEmptiesTheListAndKeepsTheCount) {
-  Open(13, 0);
-  Type(L"皇帝");
-  ASSERT_EQ(WindowText(Control(kCountLabel)), L"11 条");
-  Type(L"(");
-  EXPECT_EQ(::SendMessageW(Control(kResultList), LVM_GETITEMCOUNT, 0, 0), 0);
-  EXPECT_EQ(WindowText(Control(kCountLabel)), L"11 条");
-}
-
-TEST_F(WindowsWindowTest, TimerTickSwitchesTheBankAndSearchesAgain) {
-  Open(12, 59);
-  // Read at 12:59:00: the next tick is due a minute later, plus the margin.
-  EXPECT_EQ(std::chrono::milliseconds(window->TimerInterval()), 1min + kTickMargin);
-  Type(L"x\b");
-  ASSERT_EQ(WindowText(Control(kCountLabel)), L"51 条");
-
-  Now = testing::BeijingOnJune1(13, 0, 5);
-  ::SendMessageW(window->Handle(), WM_TIMER, 1, 0);
-  Pump(window->Handle());
-  EXPECT_EQ(BankText.size(), kKjxsBank.size());
-  EXPECT_EQ(WindowText(Control(kCountLabel)), L"325 条");
-  EXPECT_EQ(::SendMessageW(Control(kResultList), LVM_GETITEMCOUNT, 0, 0), 325);
-  EXPECT_EQ(std::chrono::milliseconds(window->TimerInterval()), 1h);
-}
-
-TEST_F(WindowsWindowTest, TabAlternatesAndEscEndsTheLoopFromEitherTabStop) {
-  for (const std::size_t escapeFrom : {kQueryBox, kResultList}) {
-    Open(12, 0);
-    HWND main = window->Handle();
-    ASSERT_EQ(::GetFocus(), Control(kQueryBox));
-    for (const std::size_t next : {kResultList, kQueryBox, kResultList}) {
-      ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_TAB, 0);
-      Pump(main);
-      EXPECT_EQ(::GetFocus(), Control(next));
-    }
-    ::SetFocus(Control(escapeFrom));
-    ::PostMessageW(Control(escapeFrom), WM_KEYDOWN, VK_ESCAPE, 0);
-    frontEnd.RunMessageLoop();  // returns once the window is gone
-    EXPECT_FALSE(::IsWindow(main));
-    EXPECT_EQ(window->Handle(), nullptr);
-    EXPECT_TRUE(window->IsClosing());
-    frontEnd.Stop();
-  }
-}
-
-TEST_F(WindowsWindowTest, HyperlinkHoversByCaptureAndOpensOnPress) {
+// The link ends its hover when another window takes the pointer from it (a browser window coming
+// up over it, say), as when the pointer leaves.
+TEST_F(WindowsWindowTest, ACaptureTakenAwayEndsTheLinksHover) {
   Open(12, 0);
   HWND link = Control(kHyperlink);
-  std::vector<std::string> calls;
-  window->Link().SetOpener(std::make_unique<FakeOpener>(false, true, &calls));
-
   ::SendMessageW(link, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
-  EXPECT_TRUE(window->Link().IsHovered());
-  EXPECT_EQ(::GetCapture(), link);
-  // The capture taken away (a browser window coming up, say) ends the hover.
+  ASSERT_TRUE(window->Link().IsHovered());
+  ASSERT_EQ(::GetCapture(), link);
   ::ReleaseCapture();
   EXPECT_FALSE(window->Link().IsHovered());
-
-  // While it holds the capture, a press elsewhere reaches the link too: it only ends the hover.
-  ::SendMessageW(link, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
-  ::SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(-40, 10));
-  EXPECT_TRUE(calls.empty());
-  EXPECT_FALSE(window->Link().IsHovered());
-  EXPECT_NE(::GetCapture(), link);
-
-  ::SendMessageW(link, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
-  ::SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
-  EXPECT_EQ(calls, (std::vector<std::string>{"default " + std::string(kForumLink),
-                                             "html " + std::string(kForumLink)}));
-  EXPECT_TRUE(window->Link().IsVisited());
-  // Leaving its rectangle releases the capture; the link shows its visited colour.
-  ::SendMessageW(link, WM_MOUSEMOVE, 0, MAKELPARAM(-5, 10));
-  EXPECT_FALSE(window->Link().IsHovered());
-  EXPECT_NE(::GetCapture(), link);
-  EXPECT_EQ(window->Link().TextColour(), kDarkRed);
-  EXPECT_NE(::GetFocus(), link);  // never focused
-
-  window->Link().SetOpener(std::make_unique<FakeOpener>(false, false, &calls));
-  ::SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
-  EXPECT_FALSE(window->Link().IsVisited());
   EXPECT_EQ(::SendMessageW(link, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, 0);
 }
 
-// Entering the list gives a row the focus without selecting it (the first, or the one the player
-// was on); a new search starts with no row selected or focused; each cell's text is copied into
-// the buffer the list view hands over, so an earlier cell's text stays as it was given.
-TEST_F(WindowsWindowTest, KeyboardInTheList) {
+// Each cell's text is copied into the buffer the list view hands over, so an earlier cell's text
+// stays as it was given while the next is asked for (a tooltip and the list ask in turn).
+TEST_F(WindowsWindowTest, DisplayTextGoesIntoTheListsOwnBuffer) {
   Open(13, 0);
   HWND main = window->Handle();
   HWND list = Control(kResultList);
-  const auto next = [list](UINT flag) {
-    return ::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), flag);
-  };
-  const auto press = [&](HWND target, WPARAM key) {
-    ::PostMessageW(target, WM_KEYDOWN, key, 0);
-    Pump(main);
-  };
   Type(L"皇帝");
   ASSERT_GT(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
-  EXPECT_EQ(next(LVNI_FOCUSED), -1);
-  press(Control(kQueryBox), VK_TAB);
-  ASSERT_EQ(::GetFocus(), list);
-  EXPECT_EQ(next(LVNI_FOCUSED), 0);
-  EXPECT_EQ(next(LVNI_SELECTED), -1);
-  press(list, VK_DOWN);
-  EXPECT_EQ(next(LVNI_FOCUSED), 1);
-  EXPECT_EQ(next(LVNI_SELECTED), 1);
-  // Out and back in: the row the player was on.
-  press(list, VK_TAB);
-  press(Control(kQueryBox), VK_TAB);
-  EXPECT_EQ(next(LVNI_FOCUSED), 1);
-
-  ::SetFocus(Control(kQueryBox));
-  Type(L"\b");  // 皇: a new search
-  EXPECT_EQ(next(LVNI_SELECTED), -1);
-  EXPECT_EQ(next(LVNI_FOCUSED), -1);
-  press(Control(kQueryBox), VK_TAB);
-  EXPECT_EQ(next(LVNI_FOCUSED), 0);
-  EXPECT_EQ(next(LVNI_SELECTED), -1);
-
-  // Two requests for display text, as a tooltip and the list make them: the first answer stays.
   const auto request = [&](int row, int column, std::vector<wchar_t>& buffer) {
     NMLVDISPINFOW info{};
     info.hdr.hwndFrom = list;
@@ -604,110 +437,19 @@ bool PumpUntil(HWND window, const std::function<bool()>& done, std::chrono::mill
   return done();
 }
 
-// A control's object as a screen reader asks for it, released when the owner goes.
-class ReaderObject {
- public:
-  explicit ReaderObject(HWND control) {
-    if (FAILED(::AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
-                                            __uuidof(IAccessible),
-                                            reinterpret_cast<void**>(&object)))) {
-      object = nullptr;
-    }
-  }
-  ReaderObject(const ReaderObject&) = delete;
-  ReaderObject& operator=(const ReaderObject&) = delete;
-  ~ReaderObject() {
-    if (object != nullptr) {
-      object->Release();
-    }
-  }
-  bool Found() const { return object != nullptr; }
-
-  // One of the object's texts about itself: get_accName, get_accValue and the like.
-  std::wstring Text(HRESULT (STDMETHODCALLTYPE IAccessible::*property)(VARIANT, BSTR*)) const {
-    BSTR text = nullptr;
-    (object->*property)(Self(), &text);
-    std::wstring copy(text != nullptr ? text : L"");
-    ::SysFreeString(text);
-    return copy;
-  }
-  LONG Role() const {
-    VARIANT role;
-    ::VariantInit(&role);
-    object->get_accRole(Self(), &role);
-    return role.vt == VT_I4 ? role.lVal : -1;
-  }
-  LONG State() const {
-    VARIANT state;
-    ::VariantInit(&state);
-    object->get_accState(Self(), &state);
-    return state.vt == VT_I4 ? state.lVal : -1;
-  }
-  HRESULT DoDefaultAction() const { return object->accDoDefaultAction(Self()); }
-
- private:
-  static VARIANT Self() {
-    VARIANT self;
-    ::VariantInit(&self);
-    self.vt = VT_I4;
-    self.lVal = CHILDID_SELF;
-    return self;
-  }
-
-  IAccessible* object = nullptr;
-};
-
-// What a screen reader finds, asked as a reader asks: the two tab stops by their names and
-// described by the count once a search has run, the count announced once the typing rests, and
-// the link as a link named by its caption, with its target, whose default action opens it as a
-// press does.
-TEST_F(WindowsWindowTest, ScreenReadersFindTheNamesTheCountAndTheLink) {
+// The count is announced once, when the typing has rested, through UI Automation's notification
+// where the system has it; the tab stops' description carries it meanwhile.
+TEST_F(WindowsWindowTest, TheCountIsAnnouncedOnceTypingRests) {
   Open(13, 0);
-  HWND main = window->Handle();
-  struct Case {
-    std::size_t index;
-    std::wstring name;
-  };
-  const Case stops[] = {{kQueryBox, FromUtf8(kQueryBoxName)},
-                        {kResultList, FromUtf8(kResultListName)}};
-  for (const Case& c : stops) {
-    SCOPED_TRACE(kControlTable[c.index].name);
-    const ReaderObject object(Control(c.index));
-    ASSERT_TRUE(object.Found());
-    EXPECT_EQ(object.Text(&IAccessible::get_accName), c.name);
-    EXPECT_EQ(object.Text(&IAccessible::get_accDescription), L"");  // nothing searched yet
-  }
-
-  Type(L"皇帝");
+  Type(L"皇");
+  Type(L"帝");
   const std::wstring count = FromUtf8(kControlTable[kCountCaptionLabel].text) + L"11 条";
-  for (const Case& c : stops) {
-    SCOPED_TRACE(kControlTable[c.index].name);
-    const ReaderObject object(Control(c.index));
-    EXPECT_EQ(object.Text(&IAccessible::get_accName), c.name);
-    EXPECT_EQ(object.Text(&IAccessible::get_accDescription), count);
-  }
-  // Announced once, when the typing has rested.
-  EXPECT_TRUE(window->AnnouncementPending());
+  EXPECT_EQ(window->CountDescription(), count);
+  EXPECT_TRUE(window->Controller().AnnouncementPending());
   EXPECT_EQ(window->LastAnnouncement(), L"");
-  EXPECT_TRUE(PumpUntil(main, [&] { return !window->AnnouncementPending(); }, 10s));
+  EXPECT_TRUE(PumpUntil(window->Handle(),
+                        [&] { return !window->Controller().AnnouncementPending(); }, 10s));
   EXPECT_EQ(window->LastAnnouncement(), count);
-
-  HWND link = Control(kHyperlink);
-  std::vector<std::string> calls;
-  window->Link().SetOpener(std::make_unique<FakeOpener>(true, false, &calls));
-  const ReaderObject object(link);
-  ASSERT_TRUE(object.Found());
-  EXPECT_EQ(object.Role(), ROLE_SYSTEM_LINK);
-  EXPECT_EQ(object.Text(&IAccessible::get_accName), FromUtf8(kControlTable[kHyperlink].text));
-  EXPECT_EQ(object.Text(&IAccessible::get_accValue), FromUtf8(kForumLink));
-  EXPECT_EQ(object.Text(&IAccessible::get_accDefaultAction), L"跳转");
-  EXPECT_NE(object.State() & STATE_SYSTEM_LINKED, 0);
-  EXPECT_EQ(object.State() & (STATE_SYSTEM_TRAVERSED | STATE_SYSTEM_FOCUSABLE), 0);
-  EXPECT_EQ(object.DoDefaultAction(), S_OK);
-  EXPECT_EQ(calls, std::vector<std::string>{"default " + std::string(kForumLink)});
-  EXPECT_TRUE(window->Link().IsVisited());
-  EXPECT_NE(object.State() & STATE_SYSTEM_TRAVERSED, 0);
-  EXPECT_NE(::GetFocus(), link);
 }
 
 // The labels and the link are opaque button-face patches over the picture, which is tiled from

@@ -66,28 +66,26 @@ class WindowTest : public QObject {
   void controls_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("className");
-    QTest::addColumn<QRect>("place");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRgb>("textColour");
     QTest::addColumn<bool>("tabStop");
-    QTest::newRow("query box") << U("编辑框1") << "QLineEdit" << QRect(41, 40, 512, 32) << QString()
+    QTest::newRow("query box") << U("编辑框1") << "QLineEdit" << QString()
                                << QRgb(0xff000000) << true;
-    QTest::newRow("result list") << U("超级列表框1") << "QTableView" << QRect(40, 104, 512, 224)
+    QTest::newRow("result list") << U("超级列表框1") << "QTableView"
                                  << QString() << kBlueText << true;
-    QTest::newRow("count caption") << U("标签1") << "QLabel" << QRect(48, 80, 72, 16)
+    QTest::newRow("count caption") << U("标签1") << "QLabel"
                                    << U("共搜索到：") << kBlueText << false;
-    QTest::newRow("count") << U("标签2") << "QLabel" << QRect(121, 80, 72, 16) << QString()
+    QTest::newRow("count") << U("标签2") << "QLabel" << QString()
                            << kBlueText << false;
-    QTest::newRow("credit line") << U("标签3") << "QLabel" << QRect(328, 332, 261, 20)
+    QTest::newRow("credit line") << U("标签3") << "QLabel"
                                  << U("2015.4.18 (By:reedwarbler 000-0000)") << kGreenText << false;
-    QTest::newRow("hyperlink") << U("超级链接框1") << "quivella::Hyperlink" << QRect(0, 330, 192, 24)
+    QTest::newRow("hyperlink") << U("超级链接框1") << "quivella::Hyperlink"
                                << U("搜不到答案？欢迎来扩充答题！") << kGreenText << false;
   }
 
   void controls() {
     QFETCH(QString, name);
     QFETCH(QString, className);
-    QFETCH(QRect, place);
     QFETCH(QString, text);
     QFETCH(QRgb, textColour);
     QFETCH(bool, tabStop);
@@ -95,7 +93,6 @@ class WindowTest : public QObject {
     auto* control = window->findChild<QWidget*>(name);
     QVERIFY(control != nullptr);
     QVERIFY(control->inherits(className.toLatin1().constData()));
-    QCOMPARE(control->geometry(), place);
     QVERIFY(control->isVisible());
     QVERIFY(control->isEnabled());
     QCOMPARE(control->focusPolicy() != Qt::NoFocus, tabStop);

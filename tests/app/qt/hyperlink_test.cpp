@@ -1,6 +1,7 @@
-// The hyperlink's state machine (hover with mouse capture, open on press, visited = outcome of
-// the last press, with the desktop fallback) and the desktop's opener itself: the default
-// handler for http, then the program registered for HTML, found and started through GIO.
+// What only the Qt window's hyperlink has beyond the behaviours both windows share
+// (tests/app/window_behaviour_test.cpp): a failed press after a visited one, only the left button
+// opening, and the desktop's opener itself: the default handler for http, then the program
+// registered for HTML, found and started through GIO.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -13,10 +14,6 @@
 
 namespace quivella::test {
 namespace {
-
-constexpr QRgb kRedText = 0xffff0000;
-constexpr QRgb kDarkRedText = 0xff800000;
-constexpr QRgb kGreenText = 0xff008000;
 
 // The address the fallback is given: a query and an encoded character must reach the program
 // as they are, as one argument.
@@ -70,57 +67,6 @@ class HyperlinkTest : public QObject {
   }
   void cleanup() { delete window.data(); }
 
-  void hoverTakesCaptureUntilPointerLeaves() {
-    QVERIFY(!link->IsHovered());
-    QTest::mouseMove(window.data(), link->geometry().center());
-    QVERIFY(QTest::qWaitFor([&] { return link->IsHovered(); }));
-    QCOMPARE(link->TextColor().rgba(), kRedText);
-    QCOMPARE(QWidget::mouseGrabber(), link);
-
-    QTest::mouseMove(link, QPoint(link->width() - 1, 2));  // still inside, captured
-    QVERIFY(link->IsHovered());
-    QTest::mouseMove(link, QPoint(link->width() + 20, 2));  // outside its rectangle
-    QVERIFY(!link->IsHovered());
-    QVERIFY(QWidget::mouseGrabber() == nullptr);
-    QCOMPARE(link->TextColor().rgba(), kGreenText);
-    QCOMPARE(opener->defaultCalls, 0);
-  }
-
-  void pressOpensAndSetsVisited_data() {
-    QTest::addColumn<bool>("defaultWorks");
-    QTest::addColumn<bool>("fallbackWorks");
-    QTest::addColumn<bool>("visited");
-    QTest::addColumn<int>("fallbackCalls");
-    QTest::newRow("default handler opens it") << true << false << true << 0;
-    QTest::newRow("HTML program opens it") << false << true << true << 1;
-    QTest::newRow("nothing opens it") << false << false << false << 1;
-  }
-
-  void pressOpensAndSetsVisited() {
-    QFETCH(bool, defaultWorks);
-    QFETCH(bool, fallbackWorks);
-    QFETCH(bool, visited);
-    QFETCH(int, fallbackCalls);
-    opener->defaultWorks = defaultWorks;
-    opener->fallbackWorks = fallbackWorks;
-
-    QTest::mouseMove(window.data(), link->geometry().center());
-    QVERIFY(QTest::qWaitFor([&] { return link->IsHovered(); }));
-    QTest::mousePress(link, Qt::LeftButton, {}, link->rect().center());
-    // Opened on the press, not on the release.
-    QCOMPARE(opener->defaultCalls, 1);
-    QCOMPARE(opener->fallbackCalls, fallbackCalls);
-    QCOMPARE(opener->lastUrl, std::string(kForumLink));
-    QCOMPARE(link->IsVisited(), visited);
-    QCOMPARE(link->TextColor().rgba(), kRedText);  // still hovered
-    QTest::mouseRelease(link, Qt::LeftButton, {}, link->rect().center());
-    QCOMPARE(opener->defaultCalls, 1);
-
-    QTest::mouseMove(link, QPoint(-10, -10));
-    QVERIFY(!link->IsHovered());
-    QCOMPARE(link->TextColor().rgba(), visited ? kDarkRedText : kGreenText);
-  }
-
   void failedPressClearsVisited() {
     opener->defaultWorks = true;
     QTest::mousePress(link, Qt::LeftButton, {}, link->rect().center());
@@ -130,20 +76,9 @@ class HyperlinkTest : public QObject {
     QVERIFY(!link->IsVisited());
     // Only the left button opens.
     QTest::mousePress(link, Qt::RightButton, {}, link->rect().center());
-    QCOMPARE(opener->defaultCalls, 2);
+    QCOMPARE(opener->DefaultCalls(), 2);
   }
 
-  void takesNoFocus() {
-    QVERIFY(QTest::qWaitFor([&] { return QApplication::focusWidget() == window->QueryBox(); }));
-    QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
-    QCOMPARE(QApplication::focusWidget(), window->QueryBox());
-    QCOMPARE(Log.textChanged, 0);
-  }
-
-  // The desktop's opener asks GIO for the default handler of http and then for the HTML
-  // program; only a program that was started counts. Each case runs in a child process with
-  // scratch XDG directories, since GLib reads them once per process; the registered programs
-  // are scripts that record their arguments, one a line.
   void programOfTheDesktop_data() {
     QTest::addColumn<FakeEntries>("entries");
     QTest::addColumn<QString>("mimeapps");

@@ -1,6 +1,6 @@
-// Shared set-up of the window tests: the application configured as the program configures it,
-// a main window loaded with counting handlers in place of the program's own, and an opener for
-// the hyperlink that starts nothing.
+// Shared set-up of the Qt window's own tests: the application configured as the program
+// configures it, and a main window loaded as the program loads it (through the Qt front end and
+// the shell's LoadMainWindow) with counting handlers in place of the program's own.
 #pragma once
 
 #include <QApplication>
@@ -9,11 +9,24 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/link_opener.h"
+#include "app/program.h"
 #include "app/qt/front_end.h"
 #include "app/qt/main_window.h"
+#include "tests/app/fakes.h"
 
 namespace quivella::test {
+
+// The front end every window of a test program is made by.
+inline QtFrontEnd& TestFrontEnd() {
+  static QtFrontEnd frontEnd;
+  return frontEnd;
+}
+
+// Returns the main window while it exists and has not been closed; nullptr otherwise.
+inline MainWindow* CurrentWindow() {
+  MainWindow* window = TestFrontEnd().Window();
+  return window != nullptr && !window->Controller().IsClosing() ? window : nullptr;
+}
 
 // What the counting handlers saw.
 struct HandlerLog {
@@ -28,18 +41,12 @@ inline HandlerLog Log;
 
 inline void CountCreated() {
   ++Log.created;
-  MainWindow* window = CurrentMainWindow();
+  MainWindow* window = CurrentWindow();
   Log.visibleAtCreated = window->isVisible();
   Log.timerActiveAtCreated = window->Timer()->isActive();
 }
 inline void CountTextChanged() { ++Log.textChanged; }
 inline void CountPeriodic() { ++Log.periodic; }
-
-inline StartUpTable CountingTable() {
-  StartUpTable table;
-  table.events = EventWiring{&CountCreated, &CountTextChanged, &CountPeriodic};
-  return table;
-}
 
 // Gives the test application the program's style and icon; the test decides when to quit.
 inline void ConfigureTestApplication() {
@@ -48,35 +55,21 @@ inline void ConfigureTestApplication() {
   application->setQuitOnLastWindowClosed(false);
 }
 
-// Loads a fresh main window with counting handlers and waits until it is active.
-inline QPointer<MainWindow> LoadCountingWindow() {
-  Log = HandlerLog{};
-  QPointer<MainWindow> window = &LoadMainWindow(CountingTable());
+// Loads a fresh main window with wiring's handlers and waits until it is active.
+inline QPointer<MainWindow> LoadWindow(const EventWiring& wiring) {
+  LoadMainWindow(TestFrontEnd(), wiring);
+  QPointer<MainWindow> window = TestFrontEnd().Window();
   if (!QTest::qWaitForWindowActive(window.data())) {
     qWarning("the main window did not become active");
   }
   return window;
 }
 
-// Answers with preset outcomes and records what was asked.
-struct FakeOpener : LinkOpener {
-  bool defaultWorks = false;
-  bool fallbackWorks = false;
-  int defaultCalls = 0;
-  int fallbackCalls = 0;
-  std::string lastUrl;
-
-  bool OpenWithDefaultHandler(std::string_view url) override {
-    ++defaultCalls;
-    lastUrl = url;
-    return defaultWorks;
-  }
-  bool OpenWithHtmlProgram(std::string_view url) override {
-    ++fallbackCalls;
-    lastUrl = url;
-    return fallbackWorks;
-  }
-};
+// Loads a fresh main window with counting handlers and waits until it is active.
+inline QPointer<MainWindow> LoadCountingWindow() {
+  Log = HandlerLog{};
+  return LoadWindow(EventWiring{&CountCreated, &CountTextChanged, &CountPeriodic});
+}
 
 // Spells a UTF-8 literal as a QString.
 inline QString U(const char* utf8) { return QString::fromUtf8(utf8); }

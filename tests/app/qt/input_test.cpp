@@ -1,5 +1,4 @@
-// What the keyboard and the query box do: start-up focus, Tab between the two tab stops, Esc
-// from either, Enter and F1 ignored, one text-changed event per editing action and none at
+// What the keyboard and the query box do in the Qt window: start-up focus, Enter and F1 ignored, one text-changed event per editing action and none at
 // start-up, the query box's length against the regex layer's, and the query box's handler
 // filling the list and the count label.
 #include <QClipboard>
@@ -9,6 +8,7 @@
 #include <string_view>
 
 #include "app/event_wiring.h"
+#include "app/query_handler.h"
 #include "app/qt/result_list_model.h"
 #include "banks/bank_state.h"
 #include "gui_fixture.h"
@@ -34,41 +34,6 @@ class InputTest : public QObject {
     QCOMPARE(window->ResultList().RowCount(), 0);
   }
 
-  void tabAlternatesBetweenQueryBoxAndList() {
-    QWidget* box = window->QueryBox();
-    QWidget* list = Control<QTableView>(*window, "超级列表框1");
-    QVERIFY(QTest::qWaitFor([&] { return QApplication::focusWidget() == box; }));
-    // With rows in it, Tab still leaves the list instead of walking its cells.
-    for (int row = 0; row < 2; ++row) {
-      window->ResultList().SetCellText(window->ResultList().AppendRow(), 1, "q?");
-    }
-    const QList<std::pair<Qt::Key, QWidget*>> steps = {
-        {Qt::Key_Tab, list}, {Qt::Key_Tab, box}, {Qt::Key_Backtab, list}, {Qt::Key_Backtab, box}};
-    for (const auto& [key, expected] : steps) {
-      QTest::keyClick(QApplication::focusWidget(), key);
-      QCOMPARE(QApplication::focusWidget(), expected);
-    }
-    QCOMPARE(Log.textChanged, 0);
-  }
-
-  void escapeClosesFromEitherControl_data() {
-    QTest::addColumn<QString>("control");
-    QTest::newRow("query box") << U("编辑框1");
-    QTest::newRow("result list") << U("超级列表框1");
-  }
-
-  void escapeClosesFromEitherControl() {
-    QFETCH(QString, control);
-    auto* target = window->findChild<QWidget*>(control);
-    target->setFocus(Qt::TabFocusReason);
-    QVERIFY(QTest::qWaitFor([&] { return QApplication::focusWidget() == target; }));
-    QTest::keyClick(target, Qt::Key_Escape);
-    QVERIFY(window->IsClosing());
-    QVERIFY(CurrentMainWindow() == nullptr);
-    QVERIFY(QTest::qWaitFor([&] { return window.isNull(); }));  // closing destroys the window
-    QCOMPARE(Log.textChanged, 0);
-  }
-
   void enterAndF1DoNothing() {
     for (QWidget* target : {static_cast<QWidget*>(window->QueryBox()),
                             static_cast<QWidget*>(Control<QTableView>(*window, "超级列表框1"))}) {
@@ -80,7 +45,7 @@ class InputTest : public QObject {
       QCOMPARE(QApplication::focusWidget(), target);
     }
     QVERIFY(window->isVisible());
-    QVERIFY(!window->IsClosing());
+    QVERIFY(!window->Controller().IsClosing());
     QCOMPARE(Log.textChanged, 0);
     QVERIFY(window->QueryBox()->text().isEmpty());
   }
@@ -143,11 +108,9 @@ class InputTest : public QObject {
   void queryChangeFillsListAndCount() {
     // The program's own handler on a small bank: two questions hold "ab", one does not.
     delete window.data();
-    StartUpTable table;
-    table.events = EventWiring{nullptr, &OnQueryChanged, nullptr};
     Matcher = std::make_unique<RegexObject>();
     BankText = "abc?x\r\nABD?y\r\nqq?z\r\n";
-    window = &LoadMainWindow(table);
+    window = LoadWindow(EventWiring{nullptr, &OnQueryChanged, nullptr});
     QLineEdit* box = window->QueryBox();
     auto* count = Control<QLabel>(*window, "标签2");
 

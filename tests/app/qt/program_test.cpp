@@ -37,17 +37,33 @@ void FillGlobals() {
   BankText = "q?a\r\n";
 }
 
+// The child's front end, which can fail to make the window as a display without room would.
+class ChildFrontEnd : public QtFrontEnd {
+ public:
+  WindowPort* CreateMainWindow(std::shared_ptr<WindowController> controller) override {
+    return noWindow ? nullptr : QtFrontEnd::CreateMainWindow(std::move(controller));
+  }
+  bool noWindow = false;
+};
+ChildFrontEnd* Child = nullptr;
+
+// Returns the child's main window while it exists and has not been closed.
+MainWindow* ChildWindow() {
+  MainWindow* window = Child != nullptr ? Child->Window() : nullptr;
+  return window != nullptr && !window->Controller().IsClosing() ? window : nullptr;
+}
+
 int HandlerCalls = 0;
 void CountCall() { ++HandlerCalls; }
 
 void CloseLater() {
   FillGlobals();
-  QTimer::singleShot(0, [] { CurrentMainWindow()->close(); });
+  QTimer::singleShot(0, [] { ChildWindow()->close(); });
 }
 
 void CloseAtOnce() {
   FillGlobals();
-  CurrentMainWindow()->close();
+  ChildWindow()->close();
 }
 
 // Makes a memory request that cannot be met.
@@ -73,7 +89,7 @@ void ExhaustMemoryInMatcher() {
   const std::u16string subject = std::u16string(200'000, u'a') + u'c';
   const regex::MatchStatus status = compiled.pattern->FindAll(subject, true, matches);
   Report(QStringLiteral("search returned %1").arg(static_cast<int>(status)));
-  CurrentMainWindow()->close();
+  ChildWindow()->close();
 }
 
 // What the toolkit does when its own allocation fails.
@@ -103,14 +119,13 @@ void OnOtherThreadLater(void (*failure)()) {
   });
 }
 
-MainWindow* NoWindow(const EventWiring&) { return nullptr; }
 
 // Stands in for the error box: reports the message, then lets keystrokes and a timer tick
 // arrive in a nested event loop, as they would while the real box is open.
 void ReportingBox(const Text& message) {
   Report(QStringLiteral("box: ") + QString::fromStdU16String(ToUtf16Unterminated(message)));
   Report(QStringLiteral("dispatch open: %1").arg(YesNo(IsDispatchOpen())));
-  if (MainWindow* window = CurrentMainWindow()) {
+  if (MainWindow* window = ChildWindow()) {
     QTest::keyClicks(window->QueryBox(), QStringLiteral("ab"));
     window->Timer()->start(0);
     QSignalSpy tick(window->Timer(), &QTimer::timeout);
@@ -124,36 +139,37 @@ void ReportingBox(const Text& message) {
 int RunChild(const QByteArray& scenario) {
   Report(QStringLiteral("depth before: %1").arg(regex::ApartmentDepth()));
   SetFatalErrorBox(&ReportingBox);
-  StartUpTable table;
-  table.events = EventWiring{nullptr, &CountCall, &CountCall};
+  ChildFrontEnd frontEnd;
+  Child = &frontEnd;
+  EventWiring events{nullptr, &CountCall, &CountCall};
   if (scenario == "normal") {
-    table.events.created = &CloseLater;
+    events.created = &CloseLater;
   } else if (scenario == "closed before loop") {
-    table.events.created = &CloseAtOnce;
+    events.created = &CloseAtOnce;
   } else if (scenario == "out of memory") {
-    table.events.created = &ExhaustMemoryLater;
+    events.created = &ExhaustMemoryLater;
   } else if (scenario == "toolkit out of memory") {
-    table.events.created = &ToolkitOutOfMemoryLater;
+    events.created = &ToolkitOutOfMemoryLater;
   } else if (scenario == "converter missing") {
-    table.events.created = [] {
+    events.created = [] {
       FillGlobals();
       QTimer::singleShot(0, &ThrowConverterUnavailable);
     };
   } else if (scenario == "out of memory on another thread") {
-    table.events.created = [] { OnOtherThreadLater(&ExhaustMemory); };
+    events.created = [] { OnOtherThreadLater(&ExhaustMemory); };
   } else if (scenario == "toolkit out of memory on another thread") {
-    table.events.created = [] { OnOtherThreadLater(&ThrowBadAlloc); };
+    events.created = [] { OnOtherThreadLater(&ThrowBadAlloc); };
   } else if (scenario == "out of memory in the matcher") {
-    table.events.created = [] {
+    events.created = [] {
       FillGlobals();
       QTimer::singleShot(0, &ExhaustMemoryInMatcher);
     };
   } else if (scenario == "no window") {
-    table.createMainWindow = &NoWindow;
+    frontEnd.noWindow = true;
   } else {
     return 2;
   }
-  StartProgramWith(table);
+  StartProgramWith(frontEnd, events);
   Report(QStringLiteral("returned: texts empty %1, matcher gone %2, depth %3, dispatch open %4")
              .arg(YesNo(TempDir.empty() && BankPath.empty() && BankText.empty()),
                   YesNo(Matcher == nullptr))
