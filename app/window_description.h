@@ -70,7 +70,7 @@ struct ControlDescription {
   Rect place;        // empty for the timer, which is never shown
   const char* text;  // caption at start, UTF-8
   // The text's colour. The result list paints kBlue on white; the hyperlink follows its state
-  // (LinkTextColour in app/hyperlink_rules.h) and this is its colour at rest.
+  // (LinkTextColour in app/hyperlink_state.h) and this is its colour at rest.
   Colour textColour;
   bool tabStop;
   int interval;               // milliseconds, timer only

@@ -1,5 +1,5 @@
 // The hyperlink control: a caption drawn by the program, underlined and centred on button face,
-// coloured by its hover and visited states (app/hyperlink_rules.h). A left press opens the target
+// coloured by its hover and visited states (app/hyperlink_state.h). A left press opens the target
 // at once. While the pointer is over it the control holds the mouse capture, so it sees the
 // pointer leave its rectangle.
 //
@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "app/hyperlink_rules.h"
+#include "app/hyperlink_state.h"
 
 namespace quivella {
 

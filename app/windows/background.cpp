@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "app/windows/scoped_handles.h"
 
@@ -24,17 +25,9 @@ bool CreateFactory(ComPointer<IWICImagingFactory>& factory) {
 
 }  // namespace
 
-Background::~Background() { Clear(); }
-
 void Background::Clear() {
-  if (brush != nullptr) {
-    ::DeleteObject(brush);
-    brush = nullptr;
-  }
-  if (bitmap != nullptr) {
-    ::DeleteObject(bitmap);
-    bitmap = nullptr;
-  }
+  brush.Reset();
+  bitmap.Reset();
   scaledDpi = 0;
   scaledWidth = 0;
   scaledHeight = 0;
@@ -49,20 +42,20 @@ bool Background::UsePixels(const BYTE* pixels, int pixelWidth, int pixelHeight) 
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP made = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (made == nullptr || bits == nullptr) {
+  GdiObject<HBITMAP> made(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!made || bits == nullptr) {
     return false;
   }
-  std::memcpy(bits, pixels, static_cast<std::size_t>(pixelWidth) * 4 * static_cast<std::size_t>(pixelHeight));
+  std::memcpy(bits, pixels,
+              static_cast<std::size_t>(pixelWidth) * 4 * static_cast<std::size_t>(pixelHeight));
   ::GdiFlush();
-  HBRUSH pattern = ::CreatePatternBrush(made);
-  if (pattern == nullptr) {
-    ::DeleteObject(made);
+  GdiObject<HBRUSH> pattern(::CreatePatternBrush(made.Get()));
+  if (!pattern) {
     return false;
   }
   Clear();
-  bitmap = made;
-  brush = pattern;
+  bitmap = std::move(made);
+  brush = std::move(pattern);
   scaledWidth = pixelWidth;
   scaledHeight = pixelHeight;
   return true;
@@ -170,14 +163,14 @@ bool Background::ScaleTo(UINT dpi) {
 }
 
 void Background::Paint(HDC dc, const RECT& area, HBRUSH face) const {
-  if (brush == nullptr) {
+  if (!brush) {
     ::FillRect(dc, &area, face);
     return;
   }
   // The pattern starts at the brush origin, which stays at the client area's top-left.
   POINT old{};
   ::SetBrushOrgEx(dc, 0, 0, &old);
-  ::FillRect(dc, &area, brush);
+  ::FillRect(dc, &area, brush.Get());
   ::SetBrushOrgEx(dc, old.x, old.y, nullptr);
 }
 

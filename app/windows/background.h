@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "app/windows/scoped_handles.h"
+
 namespace quivella::windows {
 
 class Background {
@@ -16,21 +18,20 @@ class Background {
   Background() = default;
   Background(const Background&) = delete;
   Background& operator=(const Background&) = delete;
-  ~Background();
 
   // Decodes a JPEG (any format the imaging component reads); on failure the picture is empty.
-  // The calling thread must be in a COM apartment. Returns whether a picture was decoded.
+  // The calling thread must have initialized COM. Returns whether a picture was decoded.
   bool Decode(const void* bytes, std::size_t size);
   // Decodes the RCDATA resource id of module.
   bool LoadResource(HMODULE module, int id);
 
   // Makes the picture drawn that of dpi: its natural size at 96 DPI, scaled by dpi / 96 with
   // the imaging component's smooth (Fant) interpolation otherwise. Does nothing when it is drawn
-  // at dpi already. The calling thread must be in a COM apartment. Returns false when there is
+  // at dpi already. The calling thread must have initialized COM. Returns false when there is
   // no picture, or when it could not be scaled (the picture is then drawn at its natural size).
   bool ScaleTo(UINT dpi);
 
-  bool IsEmpty() const { return brush == nullptr; }
+  bool IsEmpty() const { return !brush; }
   // The natural size of the picture, at 96 DPI.
   int Width() const { return width; }
   int Height() const { return height; }
@@ -52,8 +53,8 @@ class Background {
   std::vector<BYTE> natural;  // the decoded picture, 32 bits a pixel, blue-green-red, top-down
   int width = 0;
   int height = 0;
-  HBITMAP bitmap = nullptr;  // the picture at scaledDpi
-  HBRUSH brush = nullptr;    // a pattern brush of the whole bitmap, which tiles it
+  GdiObject<HBITMAP> bitmap;  // the picture at scaledDpi
+  GdiObject<HBRUSH> brush;    // a pattern brush of the whole bitmap, which tiles it
   UINT scaledDpi = 0;
   int scaledWidth = 0;
   int scaledHeight = 0;

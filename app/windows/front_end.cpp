@@ -51,11 +51,11 @@ void WindowsFrontEnd::Start() {
   EnableDpiAwareness();
   INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&classes);
-  // The window's thread is in COM's single-threaded apartment from here to Stop: the picture's
+  // The window's thread uses COM, single-threaded, from here to Stop: the picture's
   // decoder, the screen readers' objects and the desktop's opener are COM objects, and a reader
   // may ask for the controls' objects at any time the window exists.
-  if (!apartment) {
-    apartment.emplace();
+  if (!com) {
+    com.emplace();
   }
 }
 
@@ -87,7 +87,7 @@ void WindowsFrontEnd::RunMessageLoop() {
 
 void WindowsFrontEnd::Stop() {
   window.reset();
-  apartment.reset();
+  com.reset();
 }
 
 void WindowsFrontEnd::ShowErrorBox(std::u16string_view text) {

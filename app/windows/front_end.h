@@ -1,5 +1,5 @@
-// The Windows front end of the shell: DPI awareness, common controls and the thread's COM
-// apartment from start to stop, the main window (app/windows/main_window.h), the message loop
+// The Windows front end of the shell: DPI awareness, common controls and COM on the window's
+// thread from start to stop, the main window (app/windows/main_window.h), the message loop
 // with the window's own keys (Esc closes, Tab and Shift+Tab move between the two tab stops), and
 // the fatal-error box.
 #pragma once
@@ -32,7 +32,7 @@ class WindowsFrontEnd final : public FrontEnd {
 
  private:
   std::unique_ptr<MainWindow> window;
-  std::optional<ComApartment> apartment;  // from Start to Stop
+  std::optional<ComOnThread> com;  // from Start to Stop
 };
 
 // Takes one message off the thread's queue (waiting for one when wait is set) and handles it as

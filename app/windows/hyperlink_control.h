@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "app/hyperlink_rules.h"
+#include "app/hyperlink_state.h"
 
 namespace quivella::windows {
 

@@ -73,7 +73,7 @@ bool MainWindow::Create(HINSTANCE instance) {
     return false;
   }
   faceBrush.Reset(::CreateSolidBrush(ToColorRef(kButtonFace)));
-  // The picture's decoder is a COM object: the front end has entered the thread's apartment.
+  // The picture's decoder is a COM object: the front end has initialized COM for the thread.
   // Without a picture the ground is button face everywhere.
   background.LoadResource(instance, QUIVELLA_BACKGROUND);
   // The outer size at the primary screen's DPI, centred over the whole screen: the screen less

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "app/hyperlink_rules.h"
+#include "app/hyperlink_state.h"
 #include "app/window_controller.h"
 #include "app/window_description.h"
 #include "app/window_port.h"

@@ -1,6 +1,6 @@
 // Owners of the system's handles and COM objects on Windows, each freed by its owner at the end
 // of its scope: GDI objects (fonts, brushes, bitmaps), a window's device context, COM interface
-// pointers and the thread's COM apartment. Also the window description's texts and colours in
+// pointers and COM's use by the calling thread. Also the window description's texts and colours in
 // the system's types.
 #pragma once
 
@@ -86,16 +86,17 @@ class ComPointer {
   Interface* pointer = nullptr;
 };
 
-// The calling thread in COM's single-threaded apartment while the owner exists (when it could
-// enter it).
-class ComApartment {
+// COM initialized for the calling thread, single-threaded, while the owner exists (when it could
+// be). (Not the regular-expression component's apartment of search/apartment.h, which the
+// program keeps itself.)
+class ComOnThread {
  public:
-  ComApartment()
+  ComOnThread()
       : entered(SUCCEEDED(
             ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-  ~ComApartment() {
+  ComOnThread(const ComOnThread&) = delete;
+  ComOnThread& operator=(const ComOnThread&) = delete;
+  ~ComOnThread() {
     if (entered) {
       ::CoUninitialize();
     }

@@ -18,7 +18,7 @@
 
 #include "app/event_wiring.h"
 #include "app/front_end.h"
-#include "app/hyperlink_rules.h"
+#include "app/hyperlink_state.h"
 #include "app/program.h"
 #include "app/query_handler.h"
 #include "app/window_controller.h"

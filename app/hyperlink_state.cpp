@@ -1,5 +1,5 @@
 // The hyperlink's states and what a press does.
-#include "app/hyperlink_rules.h"
+#include "app/hyperlink_state.h"
 
 #include <utility>
 
