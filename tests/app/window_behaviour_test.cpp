@@ -21,6 +21,7 @@
 #include "search/regex_object.h"
 #include "search/result_list_rows.h"
 #include "tests/app/fakes.h"
+#include "tests/app/scratch_program.h"
 #include "tests/app/window_driver.h"
 #include "tests/banks/clock_page.h"
 #include "tests/support/http_test_server.h"
@@ -28,9 +29,6 @@
 
 namespace quivella::test {
 namespace {
-
-// The system time the bank selection reads.
-std::chrono::sys_seconds Now;
 
 using Rows = std::vector<std::vector<std::u16string>>;
 
@@ -69,34 +67,19 @@ std::u16string Utf16(std::string_view text) {
 class WindowBehaviour : public ::testing::Test {
  protected:
   void SetUp() override {
-    scratch.emplace();
-    const std::string folder = testing::NarrowOf(scratch->Path());
-    tmpdir.emplace("TMPDIR", folder);
-    tmp.emplace("TMP", folder);
-    temp.emplace("TEMP", folder);
-    SelectionClock.url = "http://127.0.0.1:" + std::to_string(testing::ClosedPort()) + "/";
-    SelectionClock.systemNow = [] { return Now; };
-    Matcher = std::make_unique<RegexObject>();
+    program.emplace();
     driver = MakeWindowDriver();
   }
 
   void TearDown() override {
     driver->Close();
     driver.reset();
-    Matcher.reset();
-    TempDir.clear();
-    BankPath.clear();
-    BankText.clear();
-    SelectionClock = ClockSource{};
-    temp.reset();
-    tmp.reset();
-    tmpdir.reset();
-    scratch.reset();
+    program.reset();
   }
 
   // Opens the window with the bank in use at Beijing time hour:minute.
   void Open(int hour, int minute) {
-    Now = testing::BeijingOnJune1(hour, minute, 0);
+    program->SetBeijingTime(hour, minute);
     driver->Open();
   }
 
@@ -112,13 +95,8 @@ class WindowBehaviour : public ::testing::Test {
     return rows;
   }
 
+  std::optional<ScratchProgram> program;
   std::unique_ptr<WindowDriver> driver;
-
- private:
-  std::optional<testing::ScratchDirectory> scratch;
-  std::optional<testing::ScopedEnvironment> tmpdir;
-  std::optional<testing::ScopedEnvironment> tmp;
-  std::optional<testing::ScopedEnvironment> temp;
 };
 
 TEST_F(WindowBehaviour, OpensWithItsControlsAtTheirPlacesAndTheFocusInTheQueryBox) {
@@ -285,7 +263,7 @@ TEST_F(WindowBehaviour, TheHourlyTickSwitchesTheBankAndTheListFollows) {
       driver->Type(u"x\b");
       ASSERT_EQ(driver->CountCaption(), u"51 条");
     }
-    Now = testing::BeijingOnJune1(13, 0, 5);
+    program->SetBeijingTime(13, 0, 5);
     driver->TimerTick();
     EXPECT_EQ(BankText.size(), kKjxsBank.size());
     EXPECT_EQ(driver->RowCount(), edited ? 325 : 0);

@@ -48,6 +48,7 @@
 #include "tests/support/http_test_server.h"
 #include "resource_ids.h"
 #include "tests/support/scratch.h"
+#include "tests/app/scratch_program.h"
 
 namespace quivella::test {
 namespace {
@@ -56,8 +57,7 @@ using namespace std::chrono_literals;
 using testing::FileBytes;
 using testing::SameBytes;
 
-// The clock the selection reads (the time page's port is closed), and the query box's edits.
-std::chrono::sys_seconds Now;
+// The query box's edits.
 int Edits = 0;
 
 void CountedQuery() {
@@ -99,20 +99,15 @@ void Pump(HWND window) {
 class WindowsWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    scratch.emplace();
-    tmp.emplace("TMP", testing::NarrowOf(scratch->Path()));
-    temp.emplace("TEMP", testing::NarrowOf(scratch->Path()));
-    SelectionClock.url = "http://127.0.0.1:" + std::to_string(testing::ClosedPort()) + "/";
-    SelectionClock.systemNow = [] { return Now; };
+    program.emplace();
     Edits = 0;
   }
 
   // Opens the window as the program does, with the bank of Beijing time hour:minute.
   void Open(int hour, int minute) {
-    Now = testing::BeijingOnJune1(hour, minute, 0);
+    program->SetBeijingTime(hour, minute);
     Edits = 0;
     frontEnd.Start();
-    Matcher = std::make_unique<RegexObject>();
     LoadMainWindow(frontEnd, EventWiring{&ExtractBanks, &CountedQuery, &OnTimerTick});
     window = frontEnd.Window();
     ASSERT_NE(window, nullptr);
@@ -123,14 +118,7 @@ class WindowsWindowTest : public ::testing::Test {
   void TearDown() override {
     frontEnd.Stop();
     window = nullptr;
-    Matcher.reset();
-    TempDir.clear();
-    BankPath.clear();
-    BankText.clear();
-    SelectionClock = ClockSource{};
-    temp.reset();
-    tmp.reset();
-    scratch.reset();
+    program.reset();
   }
 
   HWND Control(std::size_t index) const { return window->ControlHandle(index); }
@@ -183,9 +171,7 @@ class WindowsWindowTest : public ::testing::Test {
   }
 
   static windows::WindowsFrontEnd frontEnd;
-  std::optional<testing::ScratchDirectory> scratch;
-  std::optional<testing::ScopedEnvironment> tmp;
-  std::optional<testing::ScopedEnvironment> temp;
+  std::optional<ScratchProgram> program;
   windows::MainWindow* window = nullptr;
 };
 
