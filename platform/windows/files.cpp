@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "platform/files.h"
@@ -283,7 +282,7 @@ std::size_t RemoveLeftoverNewFiles(std::string_view path, std::string_view conte
   return removed;
 }
 
-std::size_t QueryTempPath(char* buffer, std::size_t size) {
+std::optional<Text> QueryTempPath() {
   std::wstring wide(MAX_PATH + 1, L'\0');
   DWORD length = ::GetTempPathW(static_cast<DWORD>(wide.size()), wide.data());
   if (length >= wide.size()) {
@@ -291,19 +290,14 @@ std::size_t QueryTempPath(char* buffer, std::size_t size) {
     length = ::GetTempPathW(static_cast<DWORD>(wide.size()), wide.data());
   }
   if (length == 0 || length >= wide.size()) {
-    return 0;
+    return std::nullopt;
   }
   wide.resize(length);
   std::string directory = windows::Narrow(wide);
   if (directory.back() != '\\' && directory.back() != '/') {
     directory += '\\';
   }
-  if (directory.size() + 1 > size) {
-    return 0;
-  }
-  std::memcpy(buffer, directory.data(), directory.size());
-  buffer[directory.size()] = '\0';
-  return directory.size();
+  return directory;
 }
 
 }  // namespace quivella

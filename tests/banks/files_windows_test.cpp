@@ -177,15 +177,9 @@ TEST(QueryTempPath, GivesTheDirectoryWindowsNamesInItsNarrowForm) {
   ScratchDirectory dir;
   const std::string temp = dir / kChineseName;
   ASSERT_NE(::CreateDirectoryW(Long(temp).c_str(), nullptr), 0);
-  // GetTempPathW takes TMP first.
+  // GetTempPathW takes TMP first; the separator it adds comes back.
   const testing::ScopedEnvironment tmp("TMP", temp);
-  char buffer[512];
-  const std::size_t length = QueryTempPath(buffer, sizeof buffer);
-  EXPECT_EQ(std::string(buffer, length), temp + "\\");
-  // A buffer one byte too small for the path and its NUL is left as it was.
-  char small[512] = "untouched";
-  EXPECT_EQ(QueryTempPath(small, temp.size() + 1), 0u);
-  EXPECT_STREQ(small, "untouched");
+  EXPECT_EQ(QueryTempPath(), temp + "\\");
 }
 
 TEST(RemoveLeftoverNewFiles, MatchesTheShortenedNamesOfLongNames) {
