@@ -54,9 +54,10 @@ std::optional<Text> ReadWholeText(std::string_view path, std::size_t maxBytes = 
 // creating its new file and renaming it: the hidden files beside path named "." + the final
 // name + ".quivella-new-XXXXXX" (six letters or digits), when they are regular files of this
 // user, last modified before cutoff, whose bytes are the start of contents. Everything else
-// stays: links, other users' files, newer files (a copy of the program writing at this moment
-// keeps its new file), and any file with other bytes, whatever its name. A path WriteWholeFile
-// would refuse touches nothing. Returns how many files were removed.
+// stays: links and whatever they lead to, other users' files, newer files (a copy of the program
+// writing at this moment keeps its new file), and any file with other bytes, whatever its name.
+// Only the entry a name stands for is ever removed, never a file a link leads to. A path
+// WriteWholeFile would refuse touches nothing. Returns how many files were removed.
 std::size_t RemoveLeftoverNewFiles(std::string_view path, std::string_view contents,
                                    std::chrono::system_clock::time_point cutoff);
 
