@@ -11,8 +11,10 @@
 namespace quivella {
 namespace {
 
-// The size the temporary-directory query is given: a path of 254 characters and its NUL fit.
-constexpr std::size_t kTempPathBufferSize = 255;
+// What TempDir holds when the system names no temporary directory the program can use: the bank
+// paths built on it are relative names longer than any file system takes, so nothing is written
+// anywhere and the built-in copies stand in.
+constexpr std::size_t kNoTempDirBlanks = 255;
 
 // How old a new bank file left by an interrupted write must be before a start removes it. A
 // write takes milliseconds, so a younger one may belong to a copy of the program writing now.
@@ -20,12 +22,7 @@ constexpr std::chrono::minutes kLeftoverAge{1};
 
 }  // namespace
 
-Text QueryTempDirectory() {
-  // 255 blanks and the string's own NUL: what the query leaves when the path does not fit.
-  Text buffer(kTempPathBufferSize, ' ');
-  QueryTempPath(buffer.data(), kTempPathBufferSize);
-  return Text(buffer.c_str());
-}
+Text QueryTempDirectory() { return QueryTempPath().value_or(Text(kNoTempDirBlanks, ' ')); }
 
 void ExtractBanks() {
   TempDir = QueryTempDirectory();

@@ -6,7 +6,8 @@
 namespace quivella {
 
 // Returns the system's temporary directory with its trailing separator, or 255 blanks when the
-// path does not fit the 256-byte buffer (254 characters at most).
+// system names none the program can use (QueryTempPath in platform/files.h: on Linux one longer
+// than 254 bytes; on Windows a path of any length serves).
 Text QueryTempDirectory();
 
 // Handles the main window's created event: sets TempDir, removes the new bank files an

@@ -54,20 +54,24 @@ std::optional<Text> ReadWholeText(std::string_view path, std::size_t maxBytes = 
 // creating its new file and renaming it: the hidden files beside path named "." + the final
 // name + ".quivella-new-XXXXXX" (six letters or digits), when they are regular files of this
 // user, last modified before cutoff, whose bytes are the start of contents. Everything else
-// stays: links, other users' files, newer files (a copy of the program writing at this moment
-// keeps its new file), and any file with other bytes, whatever its name. A path WriteWholeFile
-// would refuse touches nothing. Returns how many files were removed.
+// stays: links and whatever they lead to, other users' files, newer files (a copy of the program
+// writing at this moment keeps its new file), and any file with other bytes, whatever its name.
+// Only the entry a name stands for is ever removed, never a file a link leads to. A path
+// WriteWholeFile would refuse touches nothing. Returns how many files were removed.
 std::size_t RemoveLeftoverNewFiles(std::string_view path, std::string_view contents,
                                    std::chrono::system_clock::time_point cutoff);
 
 // Returns text cut before the first NUL byte or the first 0x1A that begins a character.
 Text CutAtTextEnd(std::string_view bytes);
 
-// Writes the system's temporary directory, with its trailing separator, and a NUL into buffer
-// when both fit in size bytes, and leaves buffer as it was otherwise. On Linux the directory is
-// the first non-empty one of TMPDIR, TMP, TEMP and TEMPDIR, else /tmp; on Windows the one
-// GetTempPathW names, in its narrow form. Returns the path's length in bytes, or 0 when it did
-// not fit.
-std::size_t QueryTempPath(char* buffer, std::size_t size);
+// Returns the system's temporary directory with its trailing separator, or nothing when the
+// system names none the program can use.
+//
+// On Linux the directory is the first non-empty one of TMPDIR, TMP, TEMP and TEMPDIR, else /tmp,
+// and nothing comes back when it is longer than 254 bytes with its separator, the bound the
+// query has always had there. On Windows it is the whole path GetTempPathW names, of any length
+// (the file functions above take paths past 260 characters), in its narrow form; nothing comes
+// back only when the query fails.
+std::optional<Text> QueryTempPath();
 
 }  // namespace quivella

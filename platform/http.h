@@ -25,11 +25,13 @@ struct HttpLimits {
 // "Accept: */*" and headers that forbid any cache to answer it; redirects are followed. It goes
 // through the proxy the system names and adds none of its own: on Linux the one the environment
 // names (http_proxy) unless no_proxy names the host, as any program over libcurl does; on
-// Windows the one the user's system settings name (WinHTTP's automatic proxy). The status is not looked at: an error page's body comes back like
-// any other. When reading breaks off (an error, a time bound, or a body longer than
-// limits.maxBody) the bytes received until then come back, cut to maxBody. Returns nothing when
-// no byte of a body arrived from a request that failed, and makes no request at all when a time
-// bound is not positive or the HTTP client refuses any of the request's settings.
+// Windows the one the user's settings name (WinHTTP's automatic proxy from Windows 8.1 on; on
+// Windows 7 and 8 the Internet options, a fixed proxy with its bypass list or a configuration
+// script, the script asked within the time bound). The status is not looked at: an error page's
+// body comes back like any other. When reading breaks off (an error, a time bound, or a body
+// longer than limits.maxBody) the bytes received until then come back, cut to maxBody. Returns
+// nothing when no byte of a body arrived from a request that failed, and makes no request at all
+// when a time bound is not positive or the HTTP client refuses any of the request's settings.
 std::optional<Bytes> HttpGet(std::string_view url, const HttpLimits& limits = {});
 
 }  // namespace quivella

@@ -8,7 +8,8 @@ Prints the path of the zip it wrote. The same inputs give the same bytes: every 
 fixed time stamp (SOURCE_DATE_EPOCH when set, else 1980-01-01 00:00, the earliest a zip holds),
 fixed permissions and a fixed order, and the program is stripped without a new PE time stamp.
 The read-me is UTF-8 text with @VERSION@ in place of the version; the zip holds it with a byte
-order mark and CRLF line ends, as Notepad on every Windows 10 and 11 reads it.
+order mark and CRLF line ends, as Notepad on every Windows 10 and 11 reads it. The licence goes in
+with CRLF line ends too: Notepad before Windows 10 1809 shows a text of bare LF ends as one line.
 """
 import argparse
 import os
@@ -38,12 +39,16 @@ def StripProgram(strip, program, output):
     subprocess.run([strip, "-o", output, program], check=True, env=env)
 
 
+def WithCrlf(data):
+    """Returns bytes of text with every line end CRLF, whether it came as LF or CRLF."""
+    return data.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+
+
 def ReadmeBytes(path, version):
     """Returns the read-me as Notepad reads it best: UTF-8 with a byte order mark, CRLF lines."""
     with open(path, encoding="utf-8") as f:
         text = f.read().replace("@VERSION@", version)
-    lines = text.replace("\r\n", "\n").split("\n")
-    return "\ufeff".encode("utf-8") + "\r\n".join(lines).encode("utf-8")
+    return "\ufeff".encode("utf-8") + WithCrlf(text.encode("utf-8"))
 
 
 def AddEntry(archive, name, data, mode, date_time):
@@ -74,7 +79,7 @@ def main():
         with open(stripped, "rb") as f:
             program = f.read()
         with open(args.license, "rb") as f:
-            licence = f.read()
+            licence = WithCrlf(f.read())
         # Written beside the output and renamed, so that a failed run leaves no partial zip.
         partial = output + ".partial"
         with zipfile.ZipFile(partial, "w") as archive:

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Test of the Windows download: makes the zip twice from the built program and checks that the
-two are the same bytes, that the zip holds exactly the program, the licence and the read-me, and
-that the program in it is a stripped, windowed, self-contained Windows program with its
-resources and no time stamp.
+two are the same bytes, that the zip holds exactly the program, the licence and the read-me, both
+texts with CRLF line ends, and that the program in it is a stripped, windowed, self-contained
+Windows program with its resources and no time stamp.
 
     package_test.py --version VERSION --strip STRIP --objdump OBJDUMP --windres WINDRES
                     PROGRAM.exe SOURCE_DIR
@@ -104,8 +104,14 @@ def main():
                 return 1
             program = archive.read("quivella.exe")
             with open(os.path.join(args.source_dir, "LICENSE"), "rb") as f:
-                Check(archive.read("LICENSE") == f.read(), "LICENSE differs from the project's")
+                project_licence = f.read()
+            licence = archive.read("LICENSE")
             readme = archive.read("使用说明.txt")
+
+        # Notepad before Windows 10 1809 shows a text without CR in its line ends as one line.
+        Check(b"\n" not in licence.replace(b"\r\n", b""), "LICENSE has a line end without CR")
+        Check(licence.replace(b"\r\n", b"\n") == project_licence.replace(b"\r\n", b"\n"),
+              "LICENSE differs from the project's in more than its line ends")
 
         Check(readme.startswith(b"\xef\xbb\xbf"), "the read-me has no UTF-8 byte order mark")
         Check(b"\n" not in readme.replace(b"\r\n", b""), "the read-me has a line end without CR")

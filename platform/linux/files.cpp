@@ -11,7 +11,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -25,6 +24,9 @@ namespace {
 constexpr std::size_t kMaxNameLength = NAME_MAX;
 // What a new file's name adds to the name it replaces.
 constexpr std::size_t kTempNameExtra = 1 + kNewFileMark.size() + kRandomPart.size();
+// The longest temporary directory the query gives, in bytes with its trailing '/': a longer one
+// leaves the banks unwritten and the built-in copies in use, as it always has on Linux.
+constexpr std::size_t kMaxTempPathLength = 254;
 
 // A path split at its last '/': the directory with its trailing '/' (empty for a bare name) and
 // the final name.
@@ -222,7 +224,7 @@ std::size_t RemoveLeftoverNewFiles(std::string_view path, std::string_view conte
   return removed;
 }
 
-std::size_t QueryTempPath(char* buffer, std::size_t size) {
+std::optional<Text> QueryTempPath() {
   std::string directory = "/tmp";
   for (const char* variable : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
     const char* value = std::getenv(variable);
@@ -234,12 +236,10 @@ std::size_t QueryTempPath(char* buffer, std::size_t size) {
   if (directory.back() != '/') {
     directory += '/';
   }
-  if (directory.size() + 1 > size) {
-    return 0;
+  if (directory.size() > kMaxTempPathLength) {
+    return std::nullopt;
   }
-  std::memcpy(buffer, directory.data(), directory.size());
-  buffer[directory.size()] = '\0';
-  return directory.size();
+  return directory;
 }
 
 }  // namespace quivella

@@ -3,15 +3,19 @@
 // Paths arrive in their narrow form (platform/paths.h) and reach the system as full "\\?\"
 // paths, so Chinese names, spaces and paths past 260 characters work. No file is ever opened
 // through a reparse point (a symbolic link or a junction standing under the name): every open
-// takes the name itself, and a read refuses it.
+// takes the name itself, and a read refuses it. A link the system does not report as one (a Unix
+// symbolic link under wine) is opened through; the clean-up of leftovers, which removes files,
+// therefore also checks where each one opened really is before it removes it.
 #include <windows.h>
 #include <bcrypt.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/new_file_names.h"
@@ -157,6 +161,52 @@ std::uint64_t SizeOf(const BY_HANDLE_FILE_INFORMATION& info) {
   return std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
 }
 
+// Where an open file or directory is: its volume's serial number and its path on that volume as
+// the file system reports it, every link on the way that the system follows resolved.
+struct Location {
+  DWORD volume = 0;
+  std::wstring path;
+};
+
+// Returns the location of an open file or directory, or nothing when the system cannot tell.
+//
+// The path comes from FileNameInfo (Vista on) rather than GetFinalPathNameByHandleW: both show a
+// link's target, but wine's GetFinalPathNameByHandleW fails outright on paths past about 260
+// characters, which would keep every leftover there.
+std::optional<Location> LocationOf(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileInformationByHandle(handle, &info) == 0) {
+    return std::nullopt;
+  }
+  // A FILE_NAME_INFO: the name's length in bytes, then the name, 32767 units at most.
+  std::vector<DWORD> buffer(1 + 32768 * sizeof(wchar_t) / sizeof(DWORD));
+  const auto bytes = static_cast<DWORD>(buffer.size() * sizeof(DWORD));
+  if (::GetFileInformationByHandleEx(handle, FileNameInfo, buffer.data(), bytes) == 0) {
+    return std::nullopt;
+  }
+  const auto* name = reinterpret_cast<const FILE_NAME_INFO*>(buffer.data());
+  const std::size_t units = std::min<std::size_t>(name->FileNameLength / sizeof(wchar_t), 32767);
+  return Location{info.dwVolumeSerialNumber, std::wstring(name->FileName, units)};
+}
+
+// Tells whether file is at the entry name of folder: then the file opened is the entry itself,
+// not one a link standing under its name leads to. The folder's path is compared as Windows
+// compares names, without regard to case; the entry's name exactly, since both sides have it as
+// the folder stores it.
+bool IsEntryOf(const Location& file, const Location& folder, std::wstring_view name) {
+  std::wstring_view directory = folder.path;
+  if (!directory.empty() && directory.back() == L'\\') {
+    directory.remove_suffix(1);  // the volume's root, or a folder opened by "...\"
+  }
+  const std::wstring_view path = file.path;
+  if (file.volume != folder.volume || path.size() != directory.size() + 1 + name.size() ||
+      path[directory.size()] != L'\\' || path.substr(directory.size() + 1) != name) {
+    return false;
+  }
+  return ::CompareStringOrdinal(path.data(), static_cast<int>(directory.size()), directory.data(),
+                                static_cast<int>(directory.size()), TRUE) == CSTR_EQUAL;
+}
+
 // Converts a file time (100 ns steps since 1601) to the system clock's time.
 std::chrono::system_clock::time_point ToTimePoint(const FILETIME& time) {
   constexpr std::int64_t kUnixEpoch = 116444736000000000;  // 1970-01-01 in file-time steps
@@ -249,6 +299,16 @@ std::size_t RemoveLeftoverNewFiles(std::string_view path, std::string_view conte
     *directory += L'\\';
   }
   const std::wstring prefix = NewFilePrefix(split->name);
+  // Each file's location is held against the directory's own, found the same way, so that a
+  // link anywhere above the directory, or a short (8.3) name in its path, shows in both alike.
+  const Handle folder(::CreateFileW(directory->c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const std::optional<Location> folderLocation =
+      folder.Valid() ? LocationOf(folder.Get()) : std::nullopt;
+  if (!folderLocation) {
+    return 0;
+  }
   WIN32_FIND_DATAW found{};
   const HANDLE search = ::FindFirstFileExW((*directory + prefix + L"*").c_str(), FindExInfoBasic,
                                            &found, FindExSearchNameMatch, nullptr, 0);
@@ -261,8 +321,9 @@ std::size_t RemoveLeftoverNewFiles(std::string_view path, std::string_view conte
     if (!name.starts_with(prefix) || !IsRandomPart(name.substr(prefix.size()))) {
       continue;
     }
-    // Opened as the name itself, never followed, and removed through the same handle: the checks
-    // and the removal are about one file.
+    // Opened as the name itself, never followed, and removed through the same handle once its
+    // location shows it is the entry itself: the checks and the removal are about one file, and
+    // that file is the one the name stands for.
     const Handle file(OpenExisting(*directory + std::wstring(name), GENERIC_READ | DELETE));
     BY_HANDLE_FILE_INFORMATION info{};
     std::string bytes;
@@ -270,6 +331,10 @@ std::size_t RemoveLeftoverNewFiles(std::string_view path, std::string_view conte
         ToTimePoint(info.ftLastWriteTime) >= cutoff ||
         !ReadUpTo(file.Get(), static_cast<std::size_t>(SizeOf(info)), bytes) ||
         !contents.starts_with(bytes)) {
+      continue;
+    }
+    const std::optional<Location> location = LocationOf(file.Get());
+    if (!location || !IsEntryOf(*location, *folderLocation, name)) {
       continue;
     }
     FILE_DISPOSITION_INFO disposition{};
@@ -283,7 +348,7 @@ std::size_t RemoveLeftoverNewFiles(std::string_view path, std::string_view conte
   return removed;
 }
 
-std::size_t QueryTempPath(char* buffer, std::size_t size) {
+std::optional<Text> QueryTempPath() {
   std::wstring wide(MAX_PATH + 1, L'\0');
   DWORD length = ::GetTempPathW(static_cast<DWORD>(wide.size()), wide.data());
   if (length >= wide.size()) {
@@ -291,19 +356,14 @@ std::size_t QueryTempPath(char* buffer, std::size_t size) {
     length = ::GetTempPathW(static_cast<DWORD>(wide.size()), wide.data());
   }
   if (length == 0 || length >= wide.size()) {
-    return 0;
+    return std::nullopt;
   }
   wide.resize(length);
   std::string directory = windows::Narrow(wide);
   if (directory.back() != '\\' && directory.back() != '/') {
     directory += '\\';
   }
-  if (directory.size() + 1 > size) {
-    return 0;
-  }
-  std::memcpy(buffer, directory.data(), directory.size());
-  buffer[directory.size()] = '\0';
-  return directory.size();
+  return directory;
 }
 
 }  // namespace quivella

@@ -1,11 +1,14 @@
 // Whole-file writes and reads of the bank files: the rows only Windows has. A file another
-// process holds (a sharing violation), a reparse point standing under a name, names in Chinese
-// with spaces, paths past 260 characters, and the temporary directory Windows names. The rows
-// every system shares are in files_test.cpp.
+// process holds (a sharing violation), a reparse point standing under a name, a link under a
+// leftover's name (under wine a Unix link, which wine opens through without a sign), names in
+// Chinese with spaces, paths past 260 characters, and the temporary directory Windows names. The
+// rows every system shares are in files_test.cpp.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +33,125 @@ const std::string kChineseName = "\xE9\xA2\x98\xE5\xBA\x93 \xE6\x96\x87\xE4\xBB\
 
 // Returns the "\\?\" form of a narrow path, which the W functions take at any length.
 std::wstring Long(const std::string& narrow) { return L"\\\\?\\" + PathOf(narrow).wstring(); }
+
+// Tells whether a name stands at path (a link whose target is gone does not show under wine).
+bool Exists(const std::string& path) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(Long(path).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  ::FindClose(search);
+  return true;
+}
+
+// Returns the Unix path of a narrow path under wine, or nothing elsewhere.
+std::optional<std::wstring> UnixPathOf(const std::string& path) {
+  using UnixName = char*(__cdecl*)(const wchar_t*);
+  const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (unixName == nullptr) {
+    return std::nullopt;
+  }
+  char* name = unixName(PathOf(path).wstring().c_str());
+  if (name == nullptr) {
+    return std::nullopt;
+  }
+  const std::wstring wide = PathOf(name).wstring();
+  ::HeapFree(::GetProcessHeap(), 0, name);  // wine gives it in memory of the process heap
+  return wide;
+}
+
+// Runs a Unix program under wine with the given command line and waits until done() holds, or
+// 10 s. Wine starts a Unix program without a handle to wait on; the change notices of folder,
+// where the program makes or removes a name, tell when to look again. Returns why it failed.
+std::optional<std::string> RunUnixUntil(const wchar_t* program, std::wstring command,
+                                        const std::string& folder,
+                                        const std::function<bool()>& done) {
+  const HANDLE change =
+      ::FindFirstChangeNotificationW(Long(folder).c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME |
+                                                                    FILE_NOTIFY_CHANGE_DIR_NAME);
+  if (change == INVALID_HANDLE_VALUE) {
+    return "no change notices for " + folder;
+  }
+  std::optional<std::string> failure;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (::CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &process) == 0) {
+    failure = "the Unix program could not be started (error " +
+              std::to_string(::GetLastError()) + ")";
+  }
+  while (!failure && !done()) {
+    if (::WaitForSingleObject(change, 10000) != WAIT_OBJECT_0) {
+      failure = "the Unix program did not finish its work in " + folder + " within 10 s";
+    }
+    ::FindNextChangeNotification(change);
+  }
+  ::FindCloseChangeNotification(change);
+  for (const HANDLE handle : {process.hProcess, process.hThread}) {
+    if (handle != nullptr) {
+      ::CloseHandle(handle);
+    }
+  }
+  return failure;
+}
+
+// A symbolic link a test plants, of the kind the system at hand has: under wine a Unix link,
+// made by ln on the Unix side, which wine opens through as if it were the target; elsewhere a
+// Windows one, a reparse point. Removed when it goes out of scope, which must come before its
+// target goes: wine removes a Unix link's target, never the link, and shows no link whose target
+// is gone, so the scratch directory's own clean-up could not remove it.
+class PlantedLink {
+ public:
+  PlantedLink(std::string link, const std::string& target, bool directory)
+      : link_(std::move(link)), directory_(directory) {
+    const std::optional<std::wstring> from = UnixPathOf(link_);
+    const std::optional<std::wstring> to = UnixPathOf(target);
+    if (from && to) {
+      unix_ = true;
+      failure_ = RunUnixUntil(L"Z:\\bin\\ln", L"ln -s -- \"" + *to + L"\" \"" + *from + L"\"",
+                              Folder(), [this] { return Exists(link_); });
+      return;
+    }
+    const DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE |
+                        (directory ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
+    // Without the right to make links (an ordinary user outside developer mode) there is none.
+    if (::CreateSymbolicLinkW(Long(link_).c_str(), Long(target).c_str(), flags) == 0) {
+      failure_ = "this system makes no symbolic link here (error " +
+                 std::to_string(::GetLastError()) + ")";
+    }
+  }
+  PlantedLink(const PlantedLink&) = delete;
+  PlantedLink& operator=(const PlantedLink&) = delete;
+  ~PlantedLink() {
+    if (failure_) {
+      return;
+    }
+    if (unix_) {
+      const std::wstring from = *UnixPathOf(link_);
+      EXPECT_EQ(RunUnixUntil(L"Z:\\bin\\rm", L"rm -f -- \"" + from + L"\"", Folder(),
+                             [this] { return !Exists(link_); }),
+                std::nullopt);
+    } else if (directory_) {
+      EXPECT_NE(::RemoveDirectoryW(Long(link_).c_str()), 0) << link_;
+    } else {
+      EXPECT_NE(::DeleteFileW(Long(link_).c_str()), 0) << link_;
+    }
+  }
+
+  // Returns why no link could be made, or nothing when it stands.
+  const std::optional<std::string>& Failure() const { return failure_; }
+
+ private:
+  std::string Folder() const { return NarrowOf(PathOf(link_).parent_path()); }
+
+  std::string link_;
+  bool directory_;
+  bool unix_ = false;
+  std::optional<std::string> failure_;
+};
 
 // Opens path as another process would, with the given access and sharing.
 HANDLE Hold(const std::string& path, DWORD access, DWORD sharing) {
@@ -162,7 +284,11 @@ TEST(WriteWholeFile, AReparsePointUnderTheNameIsReplacedAndNeverRead) {
                             SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) == 0) {
     GTEST_SKIP() << "this system makes no symbolic link here (error " << ::GetLastError() << ")";
   }
+  // Wine 8 reports the link made and makes none.
   const DWORD attributes = ::GetFileAttributesW(Long(link).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "this system reports a symbolic link made but none stands";
+  }
   ASSERT_NE(attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
 
   EXPECT_EQ(ReadWholeText(link), std::nullopt);
@@ -177,15 +303,57 @@ TEST(QueryTempPath, GivesTheDirectoryWindowsNamesInItsNarrowForm) {
   ScratchDirectory dir;
   const std::string temp = dir / kChineseName;
   ASSERT_NE(::CreateDirectoryW(Long(temp).c_str(), nullptr), 0);
-  // GetTempPathW takes TMP first.
+  // GetTempPathW takes TMP first; the separator it adds comes back.
   const testing::ScopedEnvironment tmp("TMP", temp);
-  char buffer[512];
-  const std::size_t length = QueryTempPath(buffer, sizeof buffer);
-  EXPECT_EQ(std::string(buffer, length), temp + "\\");
-  // A buffer one byte too small for the path and its NUL is left as it was.
-  char small[512] = "untouched";
-  EXPECT_EQ(QueryTempPath(small, temp.size() + 1), 0u);
-  EXPECT_STREQ(small, "untouched");
+  EXPECT_EQ(QueryTempPath(), temp + "\\");
+}
+
+TEST(RemoveLeftoverNewFiles, RemovesNoFileALinkUnderALeftoversNameLeadsTo) {
+  // Each target looks like a leftover itself (old, the start of the bank), so only where the
+  // link leads can tell it apart from the entry under the name. One leads to a file beside it,
+  // one to a file of the same name in another folder; the true leftover beside them goes.
+  ScratchDirectory dir;
+  const std::string victim = dir / "victim";
+  const std::string elsewhere = dir / "elsewhere";
+  const std::string sameName = ".bank.txt.quivella-new-Same01";
+  ASSERT_NE(::CreateDirectoryW(Long(elsewhere).c_str(), nullptr), 0);
+  PutFile(PathOf(victim), "ba");
+  PutFile(PathOf(elsewhere + "\\" + sameName), "ba");
+  const PlantedLink toBeside(dir / ".bank.txt.quivella-new-Link01", victim, false);
+  if (toBeside.Failure()) {
+    GTEST_SKIP() << *toBeside.Failure();
+  }
+  const PlantedLink toSameName(dir / sameName, elsewhere + "\\" + sameName, false);
+  ASSERT_EQ(toSameName.Failure(), std::nullopt);
+  PutFile(dir.Path() / ".bank.txt.quivella-new-Real01", "ba");
+
+  EXPECT_EQ(RemoveLeftoverNewFiles(dir / "bank.txt", "bank", std::chrono::system_clock::now() +
+                                                                  std::chrono::hours(1)),
+            1u);
+  EXPECT_EQ(ReadBack(victim), "ba");
+  EXPECT_EQ(ReadBack(elsewhere + "\\" + sameName), "ba");
+  // The links stay: what stands under a leftover's name through a link is not the clean-up's.
+  std::vector<std::string> names = Entries(NarrowOf(dir.Path()));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".bank.txt.quivella-new-Link01", sameName,
+                                             "elsewhere", "victim"}));
+}
+
+TEST(RemoveLeftoverNewFiles, RemovesLeftoversInAFolderReachedThroughALink) {
+  // The folder's own path and each file's lead through the same link: the check of where a file
+  // is must not take that for a link under the file's name.
+  ScratchDirectory dir;
+  const std::string real = dir / "real";
+  ASSERT_NE(::CreateDirectoryW(Long(real).c_str(), nullptr), 0);
+  const PlantedLink through(dir / "through", real, true);
+  if (through.Failure()) {
+    GTEST_SKIP() << *through.Failure();
+  }
+  PutFile(PathOf(real + "\\.bank.txt.quivella-new-Real01"), "ba");
+  EXPECT_EQ(RemoveLeftoverNewFiles(dir / "through\\bank.txt", "bank",
+                                   std::chrono::system_clock::now() + std::chrono::hours(1)),
+            1u);
+  EXPECT_TRUE(Entries(real).empty());
 }
 
 TEST(RemoveLeftoverNewFiles, MatchesTheShortenedNamesOfLongNames) {
