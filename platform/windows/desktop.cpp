@@ -22,18 +22,18 @@ namespace {
 class ComScope {
  public:
   ComScope()
-      : initialised_(SUCCEEDED(
+      : initialised(SUCCEEDED(
             ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
   ComScope(const ComScope&) = delete;
   ComScope& operator=(const ComScope&) = delete;
   ~ComScope() {
-    if (initialised_) {
+    if (initialised) {
       ::CoUninitialize();
     }
   }
 
  private:
-  bool initialised_;
+  bool initialised;
 };
 
 // Tells whether address is one the shell may be handed: it begins with a scheme ("http:"; a

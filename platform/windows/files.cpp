@@ -34,25 +34,25 @@ constexpr int kNameAttempts = 64;
 // Closes a handle when it goes out of scope.
 class Handle {
  public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
+  explicit Handle(HANDLE handle) : owned(handle) {}
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
   ~Handle() {
     if (Valid()) {
-      ::CloseHandle(handle_);
+      ::CloseHandle(owned);
     }
   }
-  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-  HANDLE Get() const { return handle_; }
+  bool Valid() const { return owned != INVALID_HANDLE_VALUE && owned != nullptr; }
+  HANDLE Get() const { return owned; }
   // Closes now and reports whether the close succeeded, which a write must check.
   bool Close() {
-    const HANDLE open = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
+    const HANDLE open = owned;
+    owned = INVALID_HANDLE_VALUE;
     return ::CloseHandle(open) != 0;
   }
 
  private:
-  HANDLE handle_;
+  HANDLE owned;
 };
 
 // A path split at its last separator: the directory with its trailing separator (empty for a

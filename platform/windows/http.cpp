@@ -41,19 +41,19 @@ using Clock = std::chrono::steady_clock;
 // Closes a WinHTTP handle when it goes out of scope.
 class InternetHandle {
  public:
-  explicit InternetHandle(HINTERNET handle) : handle_(handle) {}
+  explicit InternetHandle(HINTERNET handle) : owned(handle) {}
   InternetHandle(const InternetHandle&) = delete;
   InternetHandle& operator=(const InternetHandle&) = delete;
   ~InternetHandle() {
-    if (handle_ != nullptr) {
-      ::WinHttpCloseHandle(handle_);
+    if (owned != nullptr) {
+      ::WinHttpCloseHandle(owned);
     }
   }
-  HINTERNET Get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
+  HINTERNET Get() const { return owned; }
+  explicit operator bool() const { return owned != nullptr; }
 
  private:
-  HINTERNET handle_;
+  HINTERNET owned;
 };
 
 // Returns a positive time in WinHTTP's milliseconds, at most INT_MAX.
@@ -64,18 +64,18 @@ int Milliseconds(std::chrono::milliseconds bound) {
 // Owns a string WinHTTP allocated for its caller, which GlobalFree gives back.
 class GlobalString {
  public:
-  explicit GlobalString(wchar_t* text) : text_(text) {}
+  explicit GlobalString(wchar_t* text) : owned(text) {}
   GlobalString(const GlobalString&) = delete;
   GlobalString& operator=(const GlobalString&) = delete;
   ~GlobalString() {
-    if (text_ != nullptr) {
-      ::GlobalFree(text_);
+    if (owned != nullptr) {
+      ::GlobalFree(owned);
     }
   }
-  std::wstring Text() const { return text_ != nullptr ? std::wstring(text_) : std::wstring(); }
+  std::wstring Text() const { return owned != nullptr ? std::wstring(owned) : std::wstring(); }
 
  private:
-  wchar_t* text_;
+  wchar_t* owned;
 };
 
 // A request's address, taken apart.
