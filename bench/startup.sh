@@ -13,7 +13,8 @@
 # release && cmake --build --preset release --target quivella) and out/windows/quivella.exe
 # (scripts/build-windows.sh); a pair whose program is missing is left out. Everything runs on a
 # virtual X server of its own and without network access (unshare -n): the program's time page
-# fetch then fails at once, as on a machine that is offline. Installs what it lacks with apt-get.
+# fetch then fails at once, as on a machine that is offline. Installs what it lacks
+# (scripts/install-deps.sh linux windows bench).
 # The wine prefix and the reference programs are kept in out/bench/startup/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,18 +37,7 @@ sources=$root/bench/startup
 
 # --- On a virtual X server of its own ------------------------------------------------------------
 if [ -z "${QUIVELLA_STARTUP_XVFB:-}" ]; then
-  packages=(xvfb xauth libx11-dev qt6-base-dev g++ g++-mingw-w64-x86-64-posix wine wine64)
-  missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-  fi
+  "$root/scripts/install-deps.sh" linux windows bench
   export QUIVELLA_STARTUP_XVFB=1
   exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" -n "$runs" \
     --linux "$linux_program" --windows "$windows_program"

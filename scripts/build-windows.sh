@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Quivella for 64-bit Windows on Debian and tests it under wine, in one command:
-#   1. installs what is missing (the host build's packages, mingw-w64, wine, localedef's data, the
-#      source-package tools, Xvfb);
+#   1. installs what is missing (scripts/install-deps.sh linux windows: the host build's packages,
+#      mingw-w64, wine, localedef's data, the source-package tools, Xvfb);
 #   2. builds the Windows third-party libraries once, cached by version under
 #      out/third-party/windows/<name>-<version>/: PCRE2 (16-bit, JIT, static) from Debian's own
 #      source package, GoogleTest from the sources Debian's googletest package installs;
@@ -19,27 +19,9 @@ root=$(pwd)
 # Prints a stage's name with the seconds the script has taken so far.
 stage() { echo "== build-windows.sh, ${SECONDS} s: $*"; }
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-  sudo="sudo"
-fi
-
 # --- 1. Packages --------------------------------------------------------------------------------
 stage "packages"
-scripts/install-deps.sh
-windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev locales xvfb xauth ccache)
-missing=()
-for p in "${windows_packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -q
-  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+scripts/install-deps.sh linux windows
 
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
