@@ -26,8 +26,8 @@ constexpr std::array<char16_t, 2> kSDiagonalStrokeClass = {u'\uA7CC', u'\uA7CD'}
 constexpr std::array<char16_t, 2> kLambdaClass = {u'\uA7DA', u'\uA7DB'};
 
 constexpr std::array<std::span<const char16_t>, 10> kClasses = {
-    kKClass,        kSClass,       kARingClass, kThetaClass,           kOmegaClass,
-    kLambdaStrokeClass, kRamsHornClass, kTjeClass, kSDiagonalStrokeClass, kLambdaClass};
+    kKClass,        kSClass,   kARingClass,           kThetaClass, kOmegaClass, kLambdaStrokeClass,
+    kRamsHornClass, kTjeClass, kSDiagonalStrokeClass, kLambdaClass};
 
 constexpr std::size_t kDivergentCount = 88;
 constexpr std::array<char16_t, kDivergentCount> kDivergent = [] {
@@ -38,8 +38,7 @@ constexpr std::array<char16_t, kDivergentCount> kDivergent = [] {
       units[n++] = u;
     }
   }
-  for (char16_t u : {u'\u00DF', u'\u017F', u'\u03F4', u'\u1E9E', u'\u2126', u'\u212A',
-                     u'\u212B'}) {
+  for (char16_t u : {u'\u00DF', u'\u017F', u'\u03F4', u'\u1E9E', u'\u2126', u'\u212A', u'\u212B'}) {
     units[n++] = u;
   }
   // Greek with ypogegrammeni or prosgegrammeni: the upper case is two characters, while

@@ -140,14 +140,13 @@ CompileOutcome CompileParsed(const ParsedPattern& parsed, const CompileOptions& 
   if (!code) {
     const int errorCode = failure.code;
     // The dialect was accepted, so only PCRE2's own limits should get here.
-    const bool limit = errorCode == PCRE2_ERROR_PARENTHESES_NEST_TOO_DEEP ||
-                       errorCode == PCRE2_ERROR_QUERY_BARJX_NEST_TOO_DEEP ||
-                       errorCode == PCRE2_ERROR_QUANTIFIER_TOO_BIG ||
-                       errorCode == PCRE2_ERROR_PATTERN_TOO_LARGE ||
-                       errorCode == PCRE2_ERROR_HEAP_FAILED ||
-                       errorCode == PCRE2_ERROR_PATTERN_TOO_COMPLICATED ||
-                       errorCode == PCRE2_ERROR_PATTERN_STRING_TOO_LONG ||
-                       errorCode == PCRE2_ERROR_TOO_MANY_CAPTURES;
+    const bool limit =
+        errorCode == PCRE2_ERROR_PARENTHESES_NEST_TOO_DEEP ||
+        errorCode == PCRE2_ERROR_QUERY_BARJX_NEST_TOO_DEEP ||
+        errorCode == PCRE2_ERROR_QUANTIFIER_TOO_BIG || errorCode == PCRE2_ERROR_PATTERN_TOO_LARGE ||
+        errorCode == PCRE2_ERROR_HEAP_FAILED || errorCode == PCRE2_ERROR_PATTERN_TOO_COMPLICATED ||
+        errorCode == PCRE2_ERROR_PATTERN_STRING_TOO_LONG ||
+        errorCode == PCRE2_ERROR_TOO_MANY_CAPTURES;
     outcome.error = ParseError{limit ? ErrorCode::kEngineRejected : ErrorCode::kEmitterFault, 0};
     outcome.engineMessage = EngineMessage(failure);
     return outcome;
@@ -159,15 +158,15 @@ CompileOutcome CompileParsed(const ParsedPattern& parsed, const CompileOptions& 
   // it): the interpreter gives the same answers, slower, and every limit holds there as well.
   const bool jitAllowed = options.jit && !(options.ignoreCase && parsed.hasBackReference);
   const bool jit = jitAllowed && pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE) == 0;
-  outcome.pattern = std::make_shared<const CompiledPattern>(CompiledPattern::Parts{
-      .code = std::move(code),
-      .jit = jit,
-      .groupCount = parsed.groupCount,
-      .emitted = std::move(*emitted),
-      .denseText = std::move(dense->text),
-      .compileFlags = flags,
-      .jitAllowed = jitAllowed,
-      .denseOnly = options.denseOnly});
+  outcome.pattern = std::make_shared<const CompiledPattern>(
+      CompiledPattern::Parts{.code = std::move(code),
+                             .jit = jit,
+                             .groupCount = parsed.groupCount,
+                             .emitted = std::move(*emitted),
+                             .denseText = std::move(dense->text),
+                             .compileFlags = flags,
+                             .jitAllowed = jitAllowed,
+                             .denseOnly = options.denseOnly});
   return outcome;
 }
 

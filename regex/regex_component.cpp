@@ -148,13 +148,10 @@ std::u16string_view Match::Value() const {
   return HasMatch(data, match) ? SlotText(*data, match, 0) : std::u16string_view();
 }
 
-int Match::FirstIndex() const {
-  return HasMatch(data, match) ? data->matches.Start(match, 0) : 0;
-}
+int Match::FirstIndex() const { return HasMatch(data, match) ? data->matches.Start(match, 0) : 0; }
 
 int Match::Length() const {
-  return HasMatch(data, match) ? data->matches.End(match, 0) - data->matches.Start(match, 0)
-                                 : 0;
+  return HasMatch(data, match) ? data->matches.End(match, 0) - data->matches.Start(match, 0) : 0;
 }
 
 SubMatchCollection Match::SubMatches() const { return SubMatchCollection(data, match); }
@@ -183,7 +180,7 @@ RegExp::~RegExp() = default;
 
 CompileOutcome RegExp::Compile() const {
   return built ? CompileCachedBuilt(pattern, *built, OptionsOf(*this))
-                : CompileCached(pattern, OptionsOf(*this));
+               : CompileCached(pattern, OptionsOf(*this));
 }
 
 std::optional<MatchCollection> RegExp::Execute(std::shared_ptr<const std::u16string> subject,
@@ -217,8 +214,7 @@ std::optional<std::u16string> RegExp::Replace(std::u16string_view subject,
   if (compiled.pattern->FindAll(subject, global, matches) != MatchStatus::kOk) {
     return std::nullopt;
   }
-  const std::vector<ReplacementPiece> pieces =
-      ParseReplacement(replacement, matches.GroupCount());
+  const std::vector<ReplacementPiece> pieces = ParseReplacement(replacement, matches.GroupCount());
   std::u16string out;
   bool tooLong = false;
   auto append = [&](std::u16string_view text) {

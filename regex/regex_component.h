@@ -22,8 +22,8 @@ void ApartmentUninitialize();
 // How many times the calling thread is in the apartment; for tests.
 int ApartmentDepth();
 
-struct MatchData;      // the offsets of every match of one Execute, shared by its views
-struct ParsedPattern;  // a syntax tree (regex_syntax.h)
+struct MatchData;       // the offsets of every match of one Execute, shared by its views
+struct ParsedPattern;   // a syntax tree (regex_syntax.h)
 struct CompileOutcome;  // a compiled pattern or the reason it was rejected (regex_compiler.h)
 class MatchRegions;     // where a pattern's matches can lie (regex_matcher.h)
 

@@ -495,8 +495,8 @@ class Emitter {
     }
     const bool varies = node.min != node.max;
     const NodeKind kind = Unwrapped(child).kind;
-    const bool oneUnit = kind == NodeKind::kLiteral || kind == NodeKind::kAnyButNewline ||
-                         kind == NodeKind::kSet;
+    const bool oneUnit =
+        kind == NodeKind::kLiteral || kind == NodeKind::kAnyButNewline || kind == NodeKind::kSet;
     if (!oneUnit && node.max != 1) {
       LoopEntered();  // a callout before the repeat runs once, the atom's body again and again
     }
@@ -587,7 +587,7 @@ class Emitter {
   std::vector<std::uint32_t> groups;
   const std::vector<std::uint32_t>* known;
   std::uint32_t nextGroup = 0;  // PCRE2 groups opened so far, in their order
-  int sinceCheck = 0;            // atoms written since the last callout
+  int sinceCheck = 0;           // atoms written since the last callout
   // The length out had right behind the last callout, or behind group openings that followed
   // it: while out is that long, the callout has just run wherever the output continues.
   std::size_t calledOutUpTo = 0;

@@ -183,7 +183,8 @@ Info Analyse(const Node& node, bool ignoreCase) {
       bool allExact = true;
       for (const Node& child : node.children) {
         const Info item = Analyse(child, ignoreCase);
-        if (item.exact && run.positions.size() + item.exact->positions.size() <= kMaxLiteralLength) {
+        if (item.exact &&
+            run.positions.size() + item.exact->positions.size() <= kMaxLiteralLength) {
           run.positions.insert(run.positions.end(), item.exact->positions.begin(),
                                item.exact->positions.end());
           continue;
@@ -427,7 +428,8 @@ struct Sse2 {
     __m128i hits = Equal128<kFirst>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), first);
     if constexpr (kSecond != Form::kNone) {
       hits = _mm_and_si128(
-          hits, Equal128<kSecond>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)), second));
+          hits,
+          Equal128<kSecond>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)), second));
     }
     return hits;
   }
@@ -557,8 +559,7 @@ struct Avx2 {
     const std::uint64_t low = Mask(h0) | Mask(h1) << 32;
     const std::size_t result = low != 0 ? visit(at, low) : std::u16string_view::npos;
     const std::uint64_t high = Mask(h2) | Mask(h3) << 32;
-    return result != std::u16string_view::npos || high == 0 ? result
-                                                            : visit(at + 2 * kWidth, high);
+    return result != std::u16string_view::npos || high == 0 ? result : visit(at + 2 * kWidth, high);
   }
 
   template <class Visit>
@@ -759,14 +760,14 @@ const ScanPath kBestScanPath = WidestScanPath();
 const ScanTable& Scans(ScanPath path) {
   static constexpr std::array<ScanTable, 2> kScans = {
 #if defined(__SSE2__)
-      MakeScanTable<Sse2>(),
+    MakeScanTable<Sse2>(),
 #else
-      ScanTable{},
+    ScanTable{},
 #endif
 #if QUIVELLA_SCAN_X86
-      MakeScanTable<Avx2>(),
+    MakeScanTable<Avx2>(),
 #else
-      ScanTable{},
+    ScanTable{},
 #endif
   };
   return kScans[static_cast<std::size_t>(path) - 1];
@@ -918,7 +919,8 @@ std::size_t LiteralFinder::Find(std::size_t from) const {
   return setOut->possible ? Run(setOut->scan, setOut->way, from) : std::u16string_view::npos;
 }
 
-LiteralFinder::Batch LiteralFinder::FindMany(std::size_t from, std::span<std::size_t> places) const {
+LiteralFinder::Batch LiteralFinder::FindMany(std::size_t from,
+                                             std::span<std::size_t> places) const {
   return setOut->possible ? CollectInto(setOut->scan, setOut->way, from, places)
                           : Batch{0, std::u16string_view::npos};
 }

@@ -109,8 +109,7 @@ int CheckIterationConsumed(const pcre2_callout_block& block, std::uint32_t group
 // against the step budget, and now and then looks at the clock.
 int OnCallout(pcre2_callout_block* block, void* data) {
   auto* state = static_cast<SearchState*>(data);
-  const bool attempt =
-      block->callout_string == nullptr && block->callout_number == kAttemptCallout;
+  const bool attempt = block->callout_string == nullptr && block->callout_number == kAttemptCallout;
   if (attempt && state->quick && state->steps + state->attemptSteps > kSearchSteps / 2) {
     state->quickSpent = true;
     state->spentAt = block->start_match;
@@ -158,8 +157,8 @@ class Search {
  public:
   Search(MatchResources& threadResources, std::chrono::steady_clock::duration budget)
       : resources(threadResources) {
-    state.deadline = ClockNanoseconds() +
-                      std::chrono::duration_cast<std::chrono::nanoseconds>(budget).count();
+    state.deadline =
+        ClockNanoseconds() + std::chrono::duration_cast<std::chrono::nanoseconds>(budget).count();
     if (resources.Usable()) {
       pcre2_set_callout(resources.Context(), OnCallout, &state);
     }
@@ -191,8 +190,8 @@ class Search {
       }
       pcre2_jit_stack_assign(context, nullptr, stack);
     }
-    return pcre2_match(code, AsPcre2(subject.data()), subject.size(), start,
-                       jit ? 0 : PCRE2_NO_JIT, data, context);
+    return pcre2_match(code, AsPcre2(subject.data()), subject.size(), start, jit ? 0 : PCRE2_NO_JIT,
+                       data, context);
   }
 
  private:

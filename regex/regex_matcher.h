@@ -82,7 +82,8 @@ class MatchList {
   friend class CompiledPattern;
   std::size_t Position(int index, int slot) const {
     return (static_cast<std::size_t>(index) * static_cast<std::size_t>(groupCount + 1) +
-            static_cast<std::size_t>(slot)) * 2;
+            static_cast<std::size_t>(slot)) *
+           2;
   }
 
   int groupCount = 0;

@@ -156,8 +156,8 @@ class Parser {
           if (!ParseEscape(atom)) {
             return false;
           }
-          quantifiable = atom.kind != NodeKind::kWordBoundary &&
-                         atom.kind != NodeKind::kNotWordBoundary;
+          quantifiable =
+              atom.kind != NodeKind::kWordBoundary && atom.kind != NodeKind::kNotWordBoundary;
           break;
         case u'.':
           atom.kind = NodeKind::kAnyButNewline;

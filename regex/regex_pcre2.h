@@ -59,8 +59,8 @@ inline void CountedFree(void* pointer, void* data) {
   if (pointer == nullptr) {
     return;
   }
-  auto* block = reinterpret_cast<CountedBlock*>(static_cast<char*>(pointer) -
-                                                offsetof(CountedBlock, align));
+  auto* block =
+      reinterpret_cast<CountedBlock*>(static_cast<char*>(pointer) - offsetof(CountedBlock, align));
   *static_cast<std::size_t*>(data) -= block->size;
   std::free(block);
 }

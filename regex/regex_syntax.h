@@ -97,19 +97,19 @@ struct ParsedPattern {
 
 enum class ErrorCode : std::uint8_t {
   kNone,
-  kPatternTooLong,      // longer than kMaxPatternLength
-  kNestingTooDeep,      // groups nested deeper than kMaxNestingDepth
-  kMissingParen,        // a group that is never closed
-  kUnmatchedParen,      // a ")" with no group open
-  kInvalidGroup,        // "(?" followed by anything but ":", "=" or "!"
-  kUnterminatedClass,   // "[" with no closing "]" ("[]" and "[^]" included)
-  kReversedRange,       // a class range whose end is below its start
-  kNothingToRepeat,     // a quantifier with no atom before it, or after another one
-  kRepeatOutOfOrder,    // {n,m} with n > m
-  kRepeatTooLarge,      // a count above kMaxRepeatCount
-  kTrailingBackslash,   // a pattern that ends in a single "\"
-  kEngineRejected,      // the emitted pattern was beyond PCRE2's limits (size or nesting)
-  kEmitterFault,        // PCRE2 refused the emitted pattern for another reason: a bug here
+  kPatternTooLong,     // longer than kMaxPatternLength
+  kNestingTooDeep,     // groups nested deeper than kMaxNestingDepth
+  kMissingParen,       // a group that is never closed
+  kUnmatchedParen,     // a ")" with no group open
+  kInvalidGroup,       // "(?" followed by anything but ":", "=" or "!"
+  kUnterminatedClass,  // "[" with no closing "]" ("[]" and "[^]" included)
+  kReversedRange,      // a class range whose end is below its start
+  kNothingToRepeat,    // a quantifier with no atom before it, or after another one
+  kRepeatOutOfOrder,   // {n,m} with n > m
+  kRepeatTooLarge,     // a count above kMaxRepeatCount
+  kTrailingBackslash,  // a pattern that ends in a single "\"
+  kEngineRejected,     // the emitted pattern was beyond PCRE2's limits (size or nesting)
+  kEmitterFault,       // PCRE2 refused the emitted pattern for another reason: a bug here
 };
 
 // Adds offset to the number of every capturing group and back-reference in node, so that a

@@ -93,10 +93,10 @@ class BankIndex {
   void FindLoneQuestions();
 
   std::shared_ptr<const ConvertedText> text;
-  Array lineStarts;  // one per line, then where the text after them starts
-  Array lastMarks;   // one per line
-  Array partFirst;   // one per line and one more: where its parts start
-  Array parts;       // the part numbers, line after line
+  Array lineStarts;                          // one per line, then where the text after them starts
+  Array lastMarks;                           // one per line
+  Array partFirst;                           // one per line and one more: where its parts start
+  Array parts;                               // the part numbers, line after line
   std::vector<std::uint64_t> loneQuestions;  // a bit per line, for IsLoneQuestion
   std::size_t partCount = 0;
   bool questionsAsked = false;

@@ -83,7 +83,8 @@ std::optional<Place> ClassPlace(const Node& node) {
   for (const char16_t unit : units) {
     place.set.Add(unit);
   }
-  if (place.set.Ranges().size() == 1 && place.set.Ranges().front() == regex::CharSet::Range{u'\n', u'\n'}) {
+  if (place.set.Ranges().size() == 1 &&
+      place.set.Ranges().front() == regex::CharSet::Range{u'\n', u'\n'}) {
     place.kind = Place::Kind::kAny;  // [^\n]
   }
   return place;
@@ -130,7 +131,8 @@ bool AppendFixed(const Node& node, Piece& piece) {
       Place merged;
       for (const Node& child : node.children) {
         Piece one;
-        if (!AppendFixed(child, one) || one.size() != 1 || one.front().kind != Place::Kind::kUnits) {
+        if (!AppendFixed(child, one) || one.size() != 1 ||
+            one.front().kind != Place::Kind::kUnits) {
           return false;
         }
         merged.units.insert(merged.units.end(), one.front().units.begin(), one.front().units.end());
@@ -218,7 +220,9 @@ std::optional<LineRule> LineRule::Of(const Node& query) {
   std::vector<const Node*> items;
   Flatten(query, items);
   // A repeat that may match nothing, at either end, asks nothing of the line.
-  const auto optional = [](const Node* item) { return item->kind == NodeKind::kRepeat && item->min == 0; };
+  const auto optional = [](const Node* item) {
+    return item->kind == NodeKind::kRepeat && item->min == 0;
+  };
   std::size_t begin = 0;
   std::size_t end = items.size();
   while (begin < end && optional(items[begin])) {
@@ -252,9 +256,8 @@ std::optional<LineRule> LineRule::Of(const Node& query) {
         if (!AppendRepeated(atom, item.min, piece)) {
           return std::nullopt;
         }
-        const std::size_t more = item.max == regex::kUnbounded
-                                     ? kAnyRun
-                                     : static_cast<std::size_t>(item.max - item.min);
+        const std::size_t more =
+            item.max == regex::kUnbounded ? kAnyRun : static_cast<std::size_t>(item.max - item.min);
         if (!piece.empty()) {
           places += piece.size();
           rule.pieces.push_back(std::move(piece));
@@ -443,7 +446,8 @@ struct LongList {
 // question, its first piece starting at or after from. lists hold the places where the pieces so
 // far can end, ascending, and those of the next piece.
 template <typename List>
-std::optional<std::size_t> ChainEnd(std::span<const Piece> chain, std::span<const std::size_t> slacks,
+std::optional<std::size_t> ChainEnd(std::span<const Piece> chain,
+                                    std::span<const std::size_t> slacks,
                                     std::u16string_view question, std::size_t from,
                                     std::array<List, 2>& lists) {
   List* ends = &lists[0];

@@ -102,7 +102,7 @@ class LineRule {
   // the earliest in question, the first piece starting at or after from; nullopt when they stand
   // nowhere so.
   std::optional<std::size_t> EarliestEnd(std::size_t first, std::size_t last,
-                                          std::u16string_view question, std::size_t from) const;
+                                         std::u16string_view question, std::size_t from) const;
 
   // A query of more places than a rule's pieces hold (a pasted question), when it is one run of
   // literal units with any units (".") before and after it: such a query needs no pattern, which
@@ -127,7 +127,7 @@ class LineRule {
   bool LongRunMatches(std::u16string_view question) const;
 
   std::vector<Piece> pieces;
-  std::vector<std::size_t> slacks;  // one per piece
+  std::vector<std::size_t> slacks;         // one per piece
   std::shared_ptr<const LongRun> longRun;  // shared: a search pattern is copied now and then
 };
 

@@ -53,7 +53,7 @@ std::optional<std::uint32_t> CollectRuleLines(const BankIndex& index, const Sear
     const std::size_t start = index.LineStart(line);
     return rule.Matches(units.substr(start, mark - start), firstFrom);
   };
-  const regex::Literal* needle = pattern.plainLiteral ? &*pattern.plainLiteral
+  const regex::Literal* needle = pattern.plainLiteral  ? &*pattern.plainLiteral
                                  : pattern.lineLiteral ? &*pattern.lineLiteral
                                                        : nullptr;
   if (needle == nullptr || needle->positions.empty()) {

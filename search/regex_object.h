@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "regex/regex_component.h"
 #include "platform/text.h"
+#include "regex/regex_component.h"
 #include "search/bank_index.h"
 #include "search/converted_text.h"
 

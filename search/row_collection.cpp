@@ -145,7 +145,8 @@ bool RowCollector::ListText(UnitSpan question) {
   const ConvertedText& bank = index->Bank();
   if (listedTexts->units) {
     const std::size_t offset = listedTexts->units->texts.size();
-    listedTexts->units->texts.append(bank.Units().substr(question.begin, question.end - question.begin));
+    listedTexts->units->texts.append(
+        bank.Units().substr(question.begin, question.end - question.begin));
     return listedTexts->units->ListLast(offset);
   }
   const std::size_t offset = listedTexts->bytes->texts.size();

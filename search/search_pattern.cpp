@@ -124,7 +124,7 @@ std::optional<SearchPattern> BuildSearchPattern(const Text& queryText) {
 }
 
 std::optional<LinesHolding::Region> LinesHolding::Next(std::u16string_view subject,
-                                                      std::size_t from) const {
+                                                       std::size_t from) const {
   if (!finder || finderSubject.data() != subject.data() || finderSubject.size() != subject.size()) {
     finder.emplace(subject, literal);
     finderSubject = subject;

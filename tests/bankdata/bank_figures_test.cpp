@@ -63,30 +63,58 @@ struct BankFigures {
 };
 
 const BankFigures kBanks[] = {
-    {.name = "sjqy", .fileName = "sjqy.txt", .bytes = 3373, .lines = 87,
-     .bannerFillBefore = 16, .bannerFillAfter = 32,
-     .sectionLine = 48, .sectionFillBefore = 27, .sectionFillAfter = 16,
-     .closingFill = 56, .endsWithLineEnd = false,
-     .section1Entries = 46, .section2Entries = 38,
-     .distinctQuestions = 51, .repeatedQuestions = 31, .differingAnswers = 10,
-     .shortestEntry = 21, .longestEntry = 56, .quoteLines = 0,
+    {.name = "sjqy",
+     .fileName = "sjqy.txt",
+     .bytes = 3373,
+     .lines = 87,
+     .bannerFillBefore = 16,
+     .bannerFillAfter = 32,
+     .sectionLine = 48,
+     .sectionFillBefore = 27,
+     .sectionFillAfter = 16,
+     .closingFill = 56,
+     .endsWithLineEnd = false,
+     .section1Entries = 46,
+     .section2Entries = 38,
+     .distinctQuestions = 51,
+     .repeatedQuestions = 31,
+     .differingAnswers = 10,
+     .shortestEntry = 21,
+     .longestEntry = 56,
+     .quoteLines = 0,
      .specials = {0, 0, 0, 0, 0, 0, 0},
-     .emptyQueryMatches = 84, .emptyQueryRows = 51, .emptyQueryLastRowMatch = 71},
-    {.name = "kjxs", .fileName = "kjxs.txt", .bytes = 14032, .lines = 351,
-     .bannerFillBefore = 17, .bannerFillAfter = 37,
-     .sectionLine = 231, .sectionFillBefore = 33, .sectionFillAfter = 21,
-     .closingFill = 0, .endsWithLineEnd = true,
-     .section1Entries = 229, .section2Entries = 120,
-     .distinctQuestions = 325, .repeatedQuestions = 24, .differingAnswers = 2,
-     .shortestEntry = 15, .longestEntry = 87, .quoteLines = 49,
+     .emptyQueryMatches = 84,
+     .emptyQueryRows = 51,
+     .emptyQueryLastRowMatch = 71},
+    {.name = "kjxs",
+     .fileName = "kjxs.txt",
+     .bytes = 14032,
+     .lines = 351,
+     .bannerFillBefore = 17,
+     .bannerFillAfter = 37,
+     .sectionLine = 231,
+     .sectionFillBefore = 33,
+     .sectionFillAfter = 21,
+     .closingFill = 0,
+     .endsWithLineEnd = true,
+     .section1Entries = 229,
+     .section2Entries = 120,
+     .distinctQuestions = 325,
+     .repeatedQuestions = 24,
+     .differingAnswers = 2,
+     .shortestEntry = 15,
+     .longestEntry = 87,
+     .quoteLines = 49,
      .specials = {5, 1, 1, 1, 0, 7, 1},
-     .emptyQueryMatches = 349, .emptyQueryRows = 325, .emptyQueryLastRowMatch = std::nullopt},
+     .emptyQueryMatches = 349,
+     .emptyQueryRows = 325,
+     .emptyQueryLastRowMatch = std::nullopt},
 };
 
 constexpr std::size_t kSourceTagLength = 5;
 
 struct Entry {
-  std::size_t lineNumber;  // 1-based line of the file
+  std::size_t lineNumber;     // 1-based line of the file
   std::string_view question;  // up to, not including, the separator
   std::string_view answer;
 };
@@ -188,8 +216,8 @@ TEST_P(BankFiguresTest, LayoutAndLineEnds) {
   EXPECT_FALSE(bank.bytes.starts_with("\xEF\xBB\xBF")) << f.name << ": byte-order mark";
 
   EXPECT_FALSE(SourceTag(bank.lines.front(), f).empty())
-      << f.name << ": opening banner is not " << f.bannerFillBefore << " fill, a five-character tag, "
-      << f.bannerFillAfter << " fill: " << bank.lines.front();
+      << f.name << ": opening banner is not " << f.bannerFillBefore
+      << " fill, a five-character tag, " << f.bannerFillAfter << " fill: " << bank.lines.front();
   EXPECT_EQ(bank.lines[f.sectionLine - 1],
             Fill(f.sectionFillBefore) + f.fileName + Fill(f.sectionFillAfter))
       << f.name << ": section line " << f.sectionLine;
@@ -223,7 +251,8 @@ TEST_P(BankFiguresTest, EveryByteIsValidCodePage936AndNoFullWidthQuestionMark) {
   ASSERT_EQ(bank.bytes.find('\0'), std::string::npos) << f.name << ": NUL byte";
   EXPECT_EQ(bank.bytes.find('\x1A'), std::string::npos) << f.name << ": byte 0x1A";
   const std::u16string units = ToUtf16Unterminated(bank.bytes);
-  EXPECT_EQ(units.find(u'\uFFFD'), std::u16string::npos) << f.name << ": bytes that are no GBK character";
+  EXPECT_EQ(units.find(u'\uFFFD'), std::u16string::npos)
+      << f.name << ": bytes that are no GBK character";
   EXPECT_EQ(units.find(u'\uFF1F'), std::u16string::npos) << f.name << ": full-width question mark";
   EXPECT_EQ(FromUtf16WithQuestionMarks(units), bank.bytes)
       << f.name << ": GBK round trip changes bytes";
@@ -291,7 +320,8 @@ TEST_P(BankFiguresTest, RepeatedQuestions) {
   }
   EXPECT_EQ(lineCount.size(), f.distinctQuestions) << f.name << ": distinct questions";
   EXPECT_EQ(repeated, f.repeatedQuestions) << f.name << ": questions on more than one line";
-  EXPECT_EQ(differing, f.differingAnswers) << f.name << ": repeated questions with differing answers";
+  EXPECT_EQ(differing, f.differingAnswers)
+      << f.name << ": repeated questions with differing answers";
 
   // The second section repeats questions of the first.
   std::set<std::string_view> firstSection;

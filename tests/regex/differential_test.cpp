@@ -47,10 +47,12 @@ class Generator {
 
   std::u16string Subject() {
     static constexpr char16_t kUnits[] = {
-        u'a', u'a', u'a', u'b', u'b', u'c', u'A', u'B', u'k', u'K', u's', u'S', u'0', u'1',
-        u'_', u' ', u'-', u'\n', u'\n', u'\t', u'?', u'\u00E9', u'\u00C9', u'\u00DF', u'\u1E9E',
-        u'\u212A', u'\u017F', u'\u03C9', u'\u03A9', u'\u2126', u'\u03B8', u'\u03D1', u'\u03F4',
-        u'\u1F80', u'\u1F88', u'\u4E2D', u'\u6587', u'\xD83D', u'\xDE00', u'\u00E5', u'\u212B',
+        u'a',      u'a',      u'a',      u'b',      u'b',      u'c',      u'A',
+        u'B',      u'k',      u'K',      u's',      u'S',      u'0',      u'1',
+        u'_',      u' ',      u'-',      u'\n',     u'\n',     u'\t',     u'?',
+        u'\u00E9', u'\u00C9', u'\u00DF', u'\u1E9E', u'\u212A', u'\u017F', u'\u03C9',
+        u'\u03A9', u'\u2126', u'\u03B8', u'\u03D1', u'\u03F4', u'\u1F80', u'\u1F88',
+        u'\u4E2D', u'\u6587', u'\xD83D', u'\xDE00', u'\u00E5', u'\u212B',
     };
     std::u16string out;
     const int length = Below(17);
@@ -126,17 +128,19 @@ class Generator {
     Piece out;
     if (kind < 18) {
       static constexpr std::u16string_view kLiterals[] = {
-          u"a", u"a", u"a", u"b", u"b", u"A", u"k", u"K", u"s", u"S", u"0", u"1", u"_", u" ", u"-",
-          u"\u00E9", u"\u00C9", u"\u00DF", u"\u1E9E", u"\u212A", u"\u017F", u"\u03C9",
-          u"\u03A9", u"\u2126", u"\u03B8", u"\u03F4", u"\u1F80", u"\u4E2D", u"}", u"]", u"!",
+          u"a",      u"a",      u"a",      u"b",      u"b",      u"A",      u"k",      u"K",
+          u"s",      u"S",      u"0",      u"1",      u"_",      u" ",      u"-",      u"\u00E9",
+          u"\u00C9", u"\u00DF", u"\u1E9E", u"\u212A", u"\u017F", u"\u03C9", u"\u03A9", u"\u2126",
+          u"\u03B8", u"\u03F4", u"\u1F80", u"\u4E2D", u"}",      u"]",      u"!",
       };
       out.text = PickFrom(kLiterals);
     } else if (kind < 24) {
       static constexpr std::u16string_view kEscapes[] = {
-          u"\\.", u"\\*", u"\\?", u"\\(", u"\\)", u"\\[", u"\\]", u"\\{", u"\\}", u"\\|",
-          u"\\\\", u"\\^", u"\\$", u"\\/", u"\\-", u"\\n", u"\\t", u"\\x41", u"\\x6b",
-          u"\\u212a", u"\\u00e9", u"\\u03a9", u"(?:\\0)", u"\\012", u"\\cJ", u"\\ca", u"\\x4",
-          u"\\u12", u"a{", u"a{,2}", u"\\Q", u"\\z", u"\\uD83D",
+          u"\\.",     u"\\*",     u"\\?",   u"\\(",   u"\\)",     u"\\[",     u"\\]",
+          u"\\{",     u"\\}",     u"\\|",   u"\\\\",  u"\\^",     u"\\$",     u"\\/",
+          u"\\-",     u"\\n",     u"\\t",   u"\\x41", u"\\x6b",   u"\\u212a", u"\\u00e9",
+          u"\\u03a9", u"(?:\\0)", u"\\012", u"\\cJ",  u"\\ca",    u"\\x4",    u"\\u12",
+          u"a{",      u"a{,2}",   u"\\Q",   u"\\z",   u"\\uD83D",
       };
       out.text = PickFrom(kEscapes);
     } else if (kind < 30) {
@@ -149,7 +153,7 @@ class Generator {
     } else if (kind < 40) {
       static constexpr std::u16string_view kAnchors[] = {u"^", u"$", u"\\b", u"\\B"};
       out.text = PickFrom(kAnchors);
-        out.quantifiable = false;
+      out.quantifiable = false;
     } else if (kind < 58) {
       out.text = Class();
     } else if (kind < 70 && !inRepeat && groups_ < 9) {
@@ -162,9 +166,9 @@ class Generator {
     } else if (kind < 88) {
       const Piece body = Alternation(depth + 1, inRepeat);
       out.text = (Chance(50) ? u"(?=" : u"(?!") + body.text + u")";
-      } else if (kind < 94 && groups_ > 0) {
+    } else if (kind < 94 && groups_ > 0) {
       out.text = u"(?:\\" + std::u16string(1, static_cast<char16_t>(u'1' + Below(groups_))) + u")";
-      } else {
+    } else {
       out.text = u"a";
     }
     return out;
@@ -172,11 +176,56 @@ class Generator {
 
   std::u16string Class() {
     static constexpr std::u16string_view kMembers[] = {
-        u"a", u"b", u"c", u"k", u"s", u"A", u"K", u"S", u"0", u"9", u"_", u" ", u"\u00E9",
-        u"\u00DF", u"\u212A", u"\u017F", u"\u03C9", u"\u03A9", u"\u03B8", u"\u4E2D", u"a-z",
-        u"A-Z", u"0-9", u"a-k", u"K-k", u"\u00E0-\u00FF", u"\u0391-\u03C9", u"\\]", u"\\\\",
-        u"\\-", u"\\^", u"\\b", u"\\n", u"\\t", u"\\x41", u"\\u03c9", u"\\d", u"\\w", u"\\s",
-        u"\\D", u"\\W", u"\\S", u"\\d-z", u"z-a", u"\\1", u"\\8", u"?", u"*", u"(", u"$",
+        u"a",
+        u"b",
+        u"c",
+        u"k",
+        u"s",
+        u"A",
+        u"K",
+        u"S",
+        u"0",
+        u"9",
+        u"_",
+        u" ",
+        u"\u00E9",
+        u"\u00DF",
+        u"\u212A",
+        u"\u017F",
+        u"\u03C9",
+        u"\u03A9",
+        u"\u03B8",
+        u"\u4E2D",
+        u"a-z",
+        u"A-Z",
+        u"0-9",
+        u"a-k",
+        u"K-k",
+        u"\u00E0-\u00FF",
+        u"\u0391-\u03C9",
+        u"\\]",
+        u"\\\\",
+        u"\\-",
+        u"\\^",
+        u"\\b",
+        u"\\n",
+        u"\\t",
+        u"\\x41",
+        u"\\u03c9",
+        u"\\d",
+        u"\\w",
+        u"\\s",
+        u"\\D",
+        u"\\W",
+        u"\\S",
+        u"\\d-z",
+        u"z-a",
+        u"\\1",
+        u"\\8",
+        u"?",
+        u"*",
+        u"(",
+        u"$",
     };
     std::u16string out = Chance(30) ? u"[^" : u"[";
     if (Chance(10)) {

@@ -99,8 +99,8 @@ TEST(Folding, EveryUnitMatchesItsDialectCaseClassExactly) {
     if (QChar::unicodeVersion(upper) == QChar::Unicode_Unassigned) {
       keys[lower] = upper;
     } else {
-      EXPECT_EQ(keys[lower], upper) << "the toolkit's data pairs " << UnitName(lower)
-                                    << " with " << UnitName(keys[lower]);
+      EXPECT_EQ(keys[lower], upper)
+          << "the toolkit's data pairs " << UnitName(lower) << " with " << UnitName(keys[lower]);
     }
   }
   std::vector<std::vector<char16_t>> classes(kUnits);
@@ -126,10 +126,11 @@ TEST(Folding, EveryUnitMatchesItsDialectCaseClassExactly) {
       }
     }
   }
-  EXPECT_TRUE(differing.empty())
-      << differing.size() << " units fold differently with PCRE2 " << Pcre2Version()
-      << " (configured with " << QUIVELLA_PCRE2_VERSION << ") and the toolkit's Unicode data "
-      << "of version enum " << QChar::currentUnicodeVersion() << ": " << UnitNames(differing);
+  EXPECT_TRUE(differing.empty()) << differing.size() << " units fold differently with PCRE2 "
+                                 << Pcre2Version() << " (configured with " << QUIVELLA_PCRE2_VERSION
+                                 << ") and the toolkit's Unicode data "
+                                 << "of version enum " << QChar::currentUnicodeVersion() << ": "
+                                 << UnitNames(differing);
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "regex/regex_parser.h"
 #include "regex/regex_component.h"
+#include "regex/regex_parser.h"
 #include "regex_test_util.h"
 
 namespace quivella::regex {
@@ -186,8 +186,8 @@ TEST(Limits, NestingDepthIsBounded) {
       for (int depth : {1, kMaxNestingDepth}) {
         const CompileOutcome compiled =
             CompilePattern(nested(depth, open, u"[^k]", u")*"), engine.Options(true, true));
-        ASSERT_TRUE(compiled.pattern) << Utf8(open) << " " << engine.name << ": "
-                                      << Describe(compiled.error.code);
+        ASSERT_TRUE(compiled.pattern)
+            << Utf8(open) << " " << engine.name << ": " << Describe(compiled.error.code);
         const std::u16string subject = u"k\u212Ax";
         MatchList matches;
         EXPECT_EQ(compiled.pattern->FindAll(subject, true, matches), MatchStatus::kOk);

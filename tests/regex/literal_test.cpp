@@ -59,12 +59,12 @@ TEST(RequiredLiteral, Table) {
       {u"\u4e2d\u56fd", true, u"\u4e2d\u56fd"},
       {u"ab", false, u"ab"},
       {u"ab", true, u"[Aa][Bb]"},
-      {u"k", true, u"[Kk]"},               // the dialect does not take the Kelvin sign
+      {u"k", true, u"[Kk]"},                 // the dialect does not take the Kelvin sign
       {u"\u00e9", true, u"[\u00c9\u00e9]"},  // asked of the matcher
-      {u"1+2", true, u"1"},                // equal length: the first run
+      {u"1+2", true, u"1"},                  // equal length: the first run
       {u"[0-9]+.*\u5e74", true, u"\u5e74"},
       {u"a.bcd", false, u"bcd"},
-      {u"a\\bb(?=x)c^", false, u"abc"},    // zero-width items keep the units adjacent
+      {u"a\\bb(?=x)c^", false, u"abc"},  // zero-width items keep the units adjacent
       {u"(ab)c", false, u"abc"},
       {u"(?:ab){3}", false, u"ababab"},
       {u"(?:ab){2,5}x", false, u"abab"},
@@ -87,9 +87,9 @@ TEST(RequiredLiteral, LiesInsideEveryMatch) {
   // The prefilter runs a pattern only where its literal stands: every match must hold the
   // literal within its own units, whatever lookaheads and alternatives around it took part.
   const std::u16string_view patterns[] = {
-      u"(?=ab)abc",        u"a(?=b)bc",          u"(?:x(?!y)|z)abc",   u"(?:ab|cd)ef",
-      u"(x|y)abc(d|e)",    u"ab(?=[cd])[cd]e",   u"(?=.*z)\\w*abc",   u"(ab|ab(?=c))cd",
-      u"(?:a|b)+cd(?!e)",  u"(?=abc)a",          u"(?:(?=k)k|x)abc",  u"\\b(?:xy|xz)\\w?[Aa]BC",
+      u"(?=ab)abc",       u"a(?=b)bc",        u"(?:x(?!y)|z)abc", u"(?:ab|cd)ef",
+      u"(x|y)abc(d|e)",   u"ab(?=[cd])[cd]e", u"(?=.*z)\\w*abc",  u"(ab|ab(?=c))cd",
+      u"(?:a|b)+cd(?!e)", u"(?=abc)a",        u"(?:(?=k)k|x)abc", u"\\b(?:xy|xz)\\w?[Aa]BC",
   };
   const std::u16string subject =
       u"abcde abce xabc zabc yabcd abcef cdef abcdf aacd acde zz abc\n"
@@ -123,10 +123,10 @@ TEST(CanMatchLineFeed, Table) {
   };
   // \S is not white space, so it never takes a line feed; [^\n] never does either.
   const Case cases[] = {
-      {u"abc", false},      {u".*x", false},      {u"[a-z]\\d\\w", false}, {u"^a$\\b", false},
-      {u"\\S", false},      {u"[^\\n]", false},   {u"\\n", true},          {u"\\x0a", true},
-      {u"\\s", true},       {u"\\D", true},       {u"\\W", true},          {u"[^a]", true},
-      {u"[\\s]", true},     {u"(?=a[^b])", true}, {u"(a|\\n)+", true},     {u"[\\n-z]", true},
+      {u"abc", false},  {u".*x", false},      {u"[a-z]\\d\\w", false}, {u"^a$\\b", false},
+      {u"\\S", false},  {u"[^\\n]", false},   {u"\\n", true},          {u"\\x0a", true},
+      {u"\\s", true},   {u"\\D", true},       {u"\\W", true},          {u"[^a]", true},
+      {u"[\\s]", true}, {u"(?=a[^b])", true}, {u"(a|\\n)+", true},     {u"[\\n-z]", true},
   };
   for (const Case& c : cases) {
     const ParseOutcome parsed = ParsePattern(c.pattern);
@@ -153,15 +153,15 @@ std::size_t PlainFind(std::u16string_view units, const Literal& literal, std::si
 // Literals for every way of anchoring the search.
 const std::vector<Literal>& Needles() {
   static const std::vector<Literal> needles = {
-      {{{u'\u4e2d'}}},                 // one unit: the anchor is the whole literal
-      {{{u'\u4e2d'}, {u'\u56fd'}}},     // two: the same
-      {{{u'A', u'a'}}},                // a caseless letter: its cases differ in one bit
-      {{{u'A', u'a'}, {u'B', u'b'}}},  // two caseless positions
+      {{{u'\u4e2d'}}},                           // one unit: the anchor is the whole literal
+      {{{u'\u4e2d'}, {u'\u56fd'}}},              // two: the same
+      {{{u'A', u'a'}}},                          // a caseless letter: its cases differ in one bit
+      {{{u'A', u'a'}, {u'B', u'b'}}},            // two caseless positions
       {{{u'a', u'\u4e2d'}, {u'B', u'\u56fd'}}},  // two units that differ in more bits
       {{{u'A', u'a'}, {u'B', u'b'}, {u'\u4e2d'}}},  // the rarest last: paired with the one before
       {{{u'a'}, {u'?'}, {u'\n'}}},
       {{{u'a', u'b', u'\u4e2d'}, {u'A', u'B', u'?', u'\u56fd'}, {u'b'}}},  // three and four units
-      {{{u'A', u'B', u'a', u'b', u'?'}, {u'\u56fd'}}},  // a position too wide to anchor on
+      {{{u'A', u'B', u'a', u'b', u'?'}, {u'\u56fd'}}},          // a position too wide to anchor on
       {{{u'\u56fd'}, {u'A', u'B', u'a', u'b', u'?'}, {u'a'}}},  // the rarest before a wide one
       {{{u'A', u'B', u'a', u'b', u'?'}, {u'A', u'B', u'a', u'b', u'\n'}}},  // nothing to anchor on
       {{{u'A', u'a'}, {u'B', u'b'}, {u'A', u'a'}, {u'B', u'b'}, {u'A', u'a'}}},
@@ -235,8 +235,8 @@ TEST_P(LiteralScan, FindsALoneHitAnywhere) {
         }
         const auto trace = [&] {
           return "size " + std::to_string(subject.size) + ", shift " +
-                 std::to_string(subject.shift) + ", place " + std::to_string(place) +
-                 ", needle " + std::to_string(&literal - Needles().data());
+                 std::to_string(subject.shift) + ", place " + std::to_string(place) + ", needle " +
+                 std::to_string(&literal - Needles().data());
         };
         for (const std::size_t from : {std::size_t{0}, place / 2, place}) {
           ASSERT_EQ(FindLiteralOn(GetParam(), units, literal, from), place) << trace();
@@ -264,8 +264,8 @@ TEST_P(LiteralScan, BatchesHoldEveryPlace) {
   }
   std::vector<std::size_t> buffer(600);
   for (const Literal& literal : Needles()) {
-    for (const std::size_t from : {std::size_t{0}, std::size_t{3}, std::size_t{77}, std::size_t{301},
-                                  units.size()}) {
+    for (const std::size_t from :
+         {std::size_t{0}, std::size_t{3}, std::size_t{77}, std::size_t{301}, units.size()}) {
       std::vector<std::size_t> expected;
       for (std::size_t at = PlainFind(units, literal, from); at != std::u16string_view::npos;
            at = PlainFind(units, literal, at + 1)) {
@@ -286,8 +286,8 @@ TEST_P(LiteralScan, BatchesHoldEveryPlace) {
           }
           next = batch.next;
         }
-        ASSERT_EQ(found, expected) << "needle " << &literal - Needles().data() << ", from "
-                                   << from << ", batches of " << size;
+        ASSERT_EQ(found, expected) << "needle " << &literal - Needles().data() << ", from " << from
+                                   << ", batches of " << size;
       }
     }
   }

@@ -60,8 +60,8 @@ TEST(BankIndex, PartsAgreeWithTheDuplicateTestOnEveryPairOfLines) {
         const bool begins = questions[j] && questions[j]->starts_with(*questions[i]);
         ASSERT_EQ(std::find(parts.begin(), parts.end(), own) != parts.end(), begins)
             << name << ": line " << j << " and line " << i;
-        for (std::size_t mark = questions[i]->find('?'); j != i && questions[j] && !shared &&
-                                                         mark != std::string::npos;
+        for (std::size_t mark = questions[i]->find('?');
+             j != i && questions[j] && !shared && mark != std::string::npos;
              mark = questions[i]->find('?', mark + 1)) {
           shared = questions[j]->starts_with(std::string_view(*questions[i]).substr(0, mark + 1));
         }
@@ -69,8 +69,9 @@ TEST(BankIndex, PartsAgreeWithTheDuplicateTestOnEveryPairOfLines) {
       ASSERT_EQ(index.IsLoneQuestion(i), !shared) << name << " line " << i;
       lone += shared ? 0 : 1;
     }
-    asked += static_cast<std::size_t>(std::count_if(
-        questions.begin(), questions.end(), [](const auto& question) { return question.has_value(); }));
+    asked += static_cast<std::size_t>(
+        std::count_if(questions.begin(), questions.end(),
+                      [](const auto& question) { return question.has_value(); }));
   }
   // Both kinds were there to test.
   EXPECT_GT(lone, 0U);

@@ -16,9 +16,13 @@ TEST(ProbeUtf8, WritesWhatQtWrites) {
   for (char32_t unit = 1; unit <= 0xFFFF; ++unit) {
     every.push_back(static_cast<char16_t>(unit));
   }
-  const std::u16string cases[] = {
-      every, u"a\U0001F600b\U00010000\U0010FFFF", std::u16string(u"\xD83D") + u"a",
-      std::u16string(u"\xDE00\xD83D"), std::u16string(u"x\xD83D"), u"\u4E2D", u""};
+  const std::u16string cases[] = {every,
+                                  u"a\U0001F600b\U00010000\U0010FFFF",
+                                  std::u16string(u"\xD83D") + u"a",
+                                  std::u16string(u"\xDE00\xD83D"),
+                                  std::u16string(u"x\xD83D"),
+                                  u"\u4E2D",
+                                  u""};
   for (const std::u16string& units : cases) {
     std::string ours(probe::Utf8Room(units.size()), '\0');
     ours.resize(static_cast<std::size_t>(probe::EncodeUtf8(units, ours.data()) - ours.data()));
@@ -47,12 +51,17 @@ TEST(ProbeUtf8, ReadsWhatQtReads) {
       }
     }
   }
-  for (const char* bytes :
-       {"\xF0\x8F\xBF\xBF", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80",
-        "\xF5\x80\x80\x80", "\xF0\x9F\x98", "a\xF0\x9F\x98\x80" "b", "\xEF\xBB\xBF" "x",
-        "a\xEF\xBB\xBF", "\xEF\xBB\xBF\xEF\xBB\xBF", "\xE4\xB8" "a\xE4", "\xE7\x9A\x87\xE5\xB8\x9D",
-        "\xC0\xAF\xE0\x80\xAF",
-        "\xEF\xBF\xBF\xEF\xBF\xBE\xEF\xB7\x90\xF4\x8F\xBF\xBE", ""}) {
+  for (const char* bytes : {"\xF0\x8F\xBF\xBF", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF",
+                            "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xF0\x9F\x98",
+                            "a\xF0\x9F\x98\x80"
+                            "b",
+                            "\xEF\xBB\xBF"
+                            "x",
+                            "a\xEF\xBB\xBF", "\xEF\xBB\xBF\xEF\xBB\xBF",
+                            "\xE4\xB8"
+                            "a\xE4",
+                            "\xE7\x9A\x87\xE5\xB8\x9D", "\xC0\xAF\xE0\x80\xAF",
+                            "\xEF\xBF\xBF\xEF\xBF\xBE\xEF\xB7\x90\xF4\x8F\xBF\xBE", ""}) {
     cases.emplace_back(bytes);
   }
   for (const std::string& bytes : cases) {

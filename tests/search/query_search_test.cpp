@@ -20,12 +20,12 @@ namespace {
 // line end never match.
 const Text kFixtureBank =
     "@@@@@@TAG@@@@@@\r\n"
-    "What is Alpha?first\r\n"                  // match 1
-    "what is alpha?lower-case variant\r\n"     // match 2: letter case differs, listed too
-    "Capital of France?Paris\r\n"              // match 3
-    "Capital of France?PARIS again\r\n"        // match 4: same question, skipped
-    "Who wrote \xD6\xD0\xCE\xC4?someone\r\n"   // match 5: 中文
-    "Only in the answer?xyzzy\r\n"             // match 6
+    "What is Alpha?first\r\n"                 // match 1
+    "what is alpha?lower-case variant\r\n"    // match 2: letter case differs, listed too
+    "Capital of France?Paris\r\n"             // match 3
+    "Capital of France?PARIS again\r\n"       // match 4: same question, skipped
+    "Who wrote \xD6\xD0\xCE\xC4?someone\r\n"  // match 5: 中文
+    "Only in the answer?xyzzy\r\n"            // match 6
     "Who said hello?a greeting\r\n"           // match 7
     "no question mark here\r\n"
     "Last line?without a line end";
@@ -82,11 +82,12 @@ TEST(QuerySearch, QueryIsAPatternOfItsOwn) {
       {"groups and a class", "(C)(a)[p]", {{"1", "Capital of France?", "Paris\r"}}},
       {"alternation at the top keeps the question whole",
        "France|wrote",
-       {{"1", "Capital of France?", "Paris\r"},
-        {"3", "Who wrote \xD6\xD0\xCE\xC4?", "someone\r"}}},
-      {"a back-reference means the query's own group", "(l)\\1",
+       {{"1", "Capital of France?", "Paris\r"}, {"3", "Who wrote \xD6\xD0\xCE\xC4?", "someone\r"}}},
+      {"a back-reference means the query's own group",
+       "(l)\\1",
        {{"1", "Who said hello?", "a greeting\r"}}},
-      {"a back-reference to a later group of the query", "(h)(e)(l)\\3o",
+      {"a back-reference to a later group of the query",
+       "(h)(e)(l)\\3o",
        {{"1", "Who said hello?", "a greeting\r"}}},
       {"with no group of its own, \\1 is the octal escape U+0001", "\\1", {}},
       {"two digits beyond the query's groups: \\1 then 0", "(l)\\10", {}},
@@ -126,17 +127,34 @@ TEST(QuerySearch, LineRuleTakesOnlyItsShapes) {
     int pieces;  // -1: the pattern runs
     bool literal;
   };
-  for (const Case& c : std::vector<Case>{
-           {"", 0, true},            {"ab", 1, true},        {"a?b+", 1, true},
-           {"(a|b)c", 1, true},      {"a.*b.+c", 3, false},  {"[0-9]+.*x", 2, false},
-           {"x{2}", 1, true},        {"x{2,}", 1, true},     {"y(?:x){2}y", 1, true},
-           {"a.b", 1, false},        {"a[^\\nb]c", 1, false}, {".*", 0, true},
-           {"a.{1,3}b", 2, false},   {"a.{0,2}.{1,3}b", 3, false}, {"a.*.{1,3}b", 3, false},
-           {"a[^b]{1,3}c", -1, false}, {"a(bc|d)", -1, false}, {"a\\bb", -1, false},
-           {"(a)\\1", -1, false},    {"a(?=b)", -1, false},  {"^a", -1, false},
-           {"a$", -1, false},        {"a\\D?b", -1, false},  {"[^a]", -1, false},
-           {"a\\sb", -1, false},     {"ax*b", -1, false},    {"[\\u0000-\\u00ff]", -1, false},
-           {"a{65}", -1, false}}) {
+  for (const Case& c : std::vector<Case>{{"", 0, true},
+                                         {"ab", 1, true},
+                                         {"a?b+", 1, true},
+                                         {"(a|b)c", 1, true},
+                                         {"a.*b.+c", 3, false},
+                                         {"[0-9]+.*x", 2, false},
+                                         {"x{2}", 1, true},
+                                         {"x{2,}", 1, true},
+                                         {"y(?:x){2}y", 1, true},
+                                         {"a.b", 1, false},
+                                         {"a[^\\nb]c", 1, false},
+                                         {".*", 0, true},
+                                         {"a.{1,3}b", 2, false},
+                                         {"a.{0,2}.{1,3}b", 3, false},
+                                         {"a.*.{1,3}b", 3, false},
+                                         {"a[^b]{1,3}c", -1, false},
+                                         {"a(bc|d)", -1, false},
+                                         {"a\\bb", -1, false},
+                                         {"(a)\\1", -1, false},
+                                         {"a(?=b)", -1, false},
+                                         {"^a", -1, false},
+                                         {"a$", -1, false},
+                                         {"a\\D?b", -1, false},
+                                         {"[^a]", -1, false},
+                                         {"a\\sb", -1, false},
+                                         {"ax*b", -1, false},
+                                         {"[\\u0000-\\u00ff]", -1, false},
+                                         {"a{65}", -1, false}}) {
     const std::optional<SearchPattern> built = BuildSearchPattern(c.query);
     ASSERT_TRUE(built) << c.query;
     ASSERT_EQ(built->lineRule.has_value(), c.pieces >= 0) << c.query;
@@ -196,13 +214,14 @@ TEST(QuerySearch, LongQueriesAreSettledWithoutThePattern) {
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
   const std::string almost = query.substr(0, query.size() - 1) + "b";
-  const Text bank = "@@TAG@@\r\n"
-                    "x" + almost + "ya" + query + "z?first\r\n" +  // the match starts at its 2nd a
-                    "x" + upper + "?second\r\n" +
-                    query + "!third\r\n" +             // no "?" after it
-                    "?" + query + "fourth\r\n" +       // before the "?" only the empty text
-                    query.substr(1) + "?fifth\r\n" +   // one "a" short
-                    "short?sixth\r\n";
+  const Text bank =
+      "@@TAG@@\r\n"
+      "x" +
+      almost + "ya" + query + "z?first\r\n" +               // the match starts at its 2nd a
+      "x" + upper + "?second\r\n" + query + "!third\r\n" +  // no "?" after it
+      "?" + query + "fourth\r\n" +                          // before the "?" only the empty text
+      query.substr(1) + "?fifth\r\n" +                      // one "a" short
+      "short?sixth\r\n";
   struct Case {
     std::string query;
     Text label;
@@ -233,7 +252,8 @@ TEST(QuerySearch, LongQueriesAreSettledWithoutThePattern) {
     ASSERT_TRUE(BuildSearchPattern(run)->lineRule->IsLongRun());
     ResultListRows byPattern;
     EXPECT_EQ(RunQuerySearch(matcher, lines, run, list),
-              LiteralSearch(matcher, lines, run, byPattern)) << run;
+              LiteralSearch(matcher, lines, run, byPattern))
+        << run;
     EXPECT_EQ(Describe(RowsOf(list)), Describe(RowsOf(byPattern))) << run;
   }
 }
@@ -354,10 +374,10 @@ TEST(QuerySearch, TheStepBudgetDecidesLongSearches) {
 
 TEST(QuerySearch, QuestionThatBeginsAListedOneIsSkipped) {
   const Text bank =
-      "Is it A? or B?first\r\n"     // question "Is it A? or B?"
-      "Is it A?second\r\n"          // begins the question above: skipped
-      "Is it A? or?third\r\n"       // "Is it A? or?" is no prefix of it: listed
-      "Is it A? or B?fourth\r\n";   // the same question again: skipped
+      "Is it A? or B?first\r\n"    // question "Is it A? or B?"
+      "Is it A?second\r\n"         // begins the question above: skipped
+      "Is it A? or?third\r\n"      // "Is it A? or?" is no prefix of it: listed
+      "Is it A? or B?fourth\r\n";  // the same question again: skipped
   RegexObject matcher;
   ResultListRows indexed;
   ResultListRows literal;
@@ -421,9 +441,20 @@ TEST(QuerySearch, RememberedSearchesShowWhatAFreshSearchShows) {
 // The indexed duplicate test and the search of the lines that hold the query's literal, against
 // the list's own FindRow loop over the whole text, on generated queries over both banks.
 TEST(QuerySearch, IndexedDuplicateTestAgreesWithFindRow) {
-  const std::vector<Text> fragments = {"", ".", "..", "a|b", "[0-9]", "\\d", "\\s", "1|2|3",
-                                       "(.)\\1", "[^a-z]", "\xB5\xC4", "\xD6\xD0|\xB9\xFA",
-                                       "(\xB5\xC4)|(\xCA\xC7)", "(.)(.)\\2"};
+  const std::vector<Text> fragments = {"",
+                                       ".",
+                                       "..",
+                                       "a|b",
+                                       "[0-9]",
+                                       "\\d",
+                                       "\\s",
+                                       "1|2|3",
+                                       "(.)\\1",
+                                       "[^a-z]",
+                                       "\xB5\xC4",
+                                       "\xD6\xD0|\xB9\xFA",
+                                       "(\xB5\xC4)|(\xCA\xC7)",
+                                       "(.)(.)\\2"};
   for (const char* name : {"sjqy.txt", "kjxs.txt"}) {
     const Text bank = ReadBank(name);
     ASSERT_FALSE(bank.empty()) << name;
@@ -450,7 +481,7 @@ TEST(QuerySearch, IndexedDuplicateTestAgreesWithFindRow) {
 TEST(QuerySearch, RepeatedQuestionsAndInexactBanksAgreeWithFindRow) {
   const Text inexact =
       "x\x81\x20y?one\r\n"
-      "x\x81\x21y?two\r\n"      // the same question once both invalid bytes read as U+FFFD
+      "x\x81\x21y?two\r\n"  // the same question once both invalid bytes read as U+FFFD
       "x\x81\x20y??three\r\n"
       "x\x81\x20y?four\r\n"
       "a?b\xD6\xD0?five\r\n"

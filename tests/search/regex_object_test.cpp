@@ -54,10 +54,14 @@ TEST(RegexObject, GroupsOfCrLfLines) {
 TEST(RegexObject, TwoByteCharactersAreOneCharacter) {
   RegexObject re;
   // 中. over 中文中b
-  ASSERT_TRUE(re.Create("\xD6\xD0.", "\xD6\xD0\xCE\xC4\xD6\xD0" "b"));
+  ASSERT_TRUE(re.Create("\xD6\xD0.",
+                        "\xD6\xD0\xCE\xC4\xD6\xD0"
+                        "b"));
   ASSERT_EQ(re.MatchCount(), 2);
   EXPECT_EQ(re.MatchText(1), "\xD6\xD0\xCE\xC4");
-  EXPECT_EQ(re.MatchText(2), "\xD6\xD0" "b");
+  EXPECT_EQ(re.MatchText(2),
+            "\xD6\xD0"
+            "b");
 }
 
 TEST(RegexObject, QuoteMarkersBecomeDoubleQuotes) {
@@ -81,8 +85,14 @@ TEST(RegexObject, OutOfRangeNumbersGiveEmptyTexts) {
   EXPECT_EQ(re.SubMatchCount(), 2);
   EXPECT_EQ(re.SubMatchText(1, 1), "a");
   EXPECT_EQ(re.SubMatchText(1, 2), "");  // took no part
-  for (const auto& [match, group] : {std::pair{0, 1}, {2, 1}, {1, 0}, {1, 3}, {-1, -1},
-                                    {INT_MIN, INT_MIN}, {INT_MAX, 1}, {1, INT_MAX}}) {
+  for (const auto& [match, group] : {std::pair{0, 1},
+                                     {2, 1},
+                                     {1, 0},
+                                     {1, 3},
+                                     {-1, -1},
+                                     {INT_MIN, INT_MIN},
+                                     {INT_MAX, 1},
+                                     {1, INT_MAX}}) {
     EXPECT_EQ(re.SubMatchText(match, group), "") << match << "," << group;
   }
   EXPECT_EQ(re.MatchText(0), "");
@@ -93,7 +103,9 @@ TEST(RegexObject, ReplaceUsesTheLastSubject) {
   RegexObject re;
   ASSERT_TRUE(re.Create("b", "abcb"));
   EXPECT_EQ(re.Replace("-"), "a-c-");
-  ASSERT_TRUE(re.Create("(\xD6\xD0)", "\xD6\xD0" "x"));
+  ASSERT_TRUE(re.Create("(\xD6\xD0)",
+                        "\xD6\xD0"
+                        "x"));
   EXPECT_EQ(re.Replace("[$1]"), "[\xD6\xD0]x");
 }
 
@@ -129,8 +141,9 @@ TEST(RegexObject, TextsStopAtTheFirstNul) {
   // Sixteen characters fill the byte map's first stretch exactly, so the group's end falls one
   // past the last mapped unit; nothing past the NUL may come back.
   const Text ascii = "abcdefghijklmnop\0SECRET"s;
-  const Text wide = "\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4"
-                    "\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\0SECRET"s;
+  const Text wide =
+      "\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4"
+      "\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\0SECRET"s;
   struct Case {
     const char* name;
     Text subject;

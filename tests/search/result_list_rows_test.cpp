@@ -21,10 +21,9 @@ TEST(ResultListRows, FindRowSemantics) {
     int expected;
   };
   const Case cases[] = {
-      {"ab", 0, false, 0},   {"ab", 1, false, 2},  {"ab", -5, false, 0}, {"ab", 3, false, -1},
-      {"ab", 9, false, -1},  {"AB", 0, false, 1},  {"abc?x", 0, false, -1},
-      {"", 0, false, 0},     {"", 2, false, 2},    {"ab", 0, true, 2},   {"abc", 0, true, -1},
-      {"ABD?", 0, true, 1},
+      {"ab", 0, false, 0},  {"ab", 1, false, 2}, {"ab", -5, false, 0},    {"ab", 3, false, -1},
+      {"ab", 9, false, -1}, {"AB", 0, false, 1}, {"abc?x", 0, false, -1}, {"", 0, false, 0},
+      {"", 2, false, 2},    {"ab", 0, true, 2},  {"abc", 0, true, -1},    {"ABD?", 0, true, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(list.FindRow(c.sought, c.start, c.whole, 1), c.expected)

@@ -87,15 +87,39 @@ TEST(SearchDifferential, LinesWithTheLiteralAgreeWithTheWholeText) {
 TEST(SearchDifferential, QueriesSettledByTheirLinesAgreeWithThePattern) {
   std::vector<Bank> banks = Banks();
   banks.push_back({"repeated questions", RepeatedQuestionsBank(ReadBank("sjqy.txt"), 6)});
-  banks.push_back({"letters that fold",
-                   FromUtf16WithPrivateUse(u"x\r\n\u0391\u03b2\u0393?a\r\n\u0436\u0416?b\r\n"
-                                      u"\uff21\uff42?c\r\nAb?Ab?d\r\n?e\r\n\u0416\u0436?f\r\n"
-                                      u"\u212a\u017f1?g\r\nks2?h\r\nK\u212a?k?i\r\n12?3\r\n")});
-  const std::vector<std::u16string> fixed = {
-      u"", u"\u03b1\u0392", u"\u0416\u0436", u"\uff41\uff22", u"ab", u"\\?",
-      u"\\?a", u"b\\?", u"\\x41", u"\\u0416", u"-", u",", u"\\.", u"0", u"9",
-      u"[k]", u"[a-z]s", u"[^\\nk]", u"\\w\\d", u"k.*\\?", u"K.+?", u"\\d+\\?", u".{2}",
-      u".*", u"a*", u"(?:k){2}", u"(k|s)", u"\\S\\S\\S\\S"};
+  banks.push_back(
+      {"letters that fold",
+       FromUtf16WithPrivateUse(u"x\r\n\u0391\u03b2\u0393?a\r\n\u0436\u0416?b\r\n"
+                               u"\uff21\uff42?c\r\nAb?Ab?d\r\n?e\r\n\u0416\u0436?f\r\n"
+                               u"\u212a\u017f1?g\r\nks2?h\r\nK\u212a?k?i\r\n12?3\r\n")});
+  const std::vector<std::u16string> fixed = {u"",
+                                             u"\u03b1\u0392",
+                                             u"\u0416\u0436",
+                                             u"\uff41\uff22",
+                                             u"ab",
+                                             u"\\?",
+                                             u"\\?a",
+                                             u"b\\?",
+                                             u"\\x41",
+                                             u"\\u0416",
+                                             u"-",
+                                             u",",
+                                             u"\\.",
+                                             u"0",
+                                             u"9",
+                                             u"[k]",
+                                             u"[a-z]s",
+                                             u"[^\\nk]",
+                                             u"\\w\\d",
+                                             u"k.*\\?",
+                                             u"K.+?",
+                                             u"\\d+\\?",
+                                             u".{2}",
+                                             u".*",
+                                             u"a*",
+                                             u"(?:k){2}",
+                                             u"(k|s)",
+                                             u"\\S\\S\\S\\S"};
   std::uint64_t version = 0;
   for (const Bank& bank : banks) {
     ASSERT_FALSE(bank.bytes.empty()) << bank.name;
@@ -114,7 +138,8 @@ TEST(SearchDifferential, QueriesSettledByTheirLinesAgreeWithThePattern) {
       const Text query = FromUtf16WithPrivateUse(typed);
       const std::optional<SearchPattern> pattern = BuildSearchPattern(query);
       ASSERT_TRUE(pattern && pattern->lineRule) << bank.name << " query=" << query;
-      const std::optional<SearchResult> a = RunQuerySearch(matcher, bank.bytes, query, settledContext);
+      const std::optional<SearchResult> a =
+          RunQuerySearch(matcher, bank.bytes, query, settledContext);
       const std::optional<SearchResult> b = RunQuerySearch(matcher, bank.bytes, query, byPattern);
       ASSERT_TRUE(a && b) << bank.name << " query=" << query;
       ASSERT_EQ(a->label, b->label) << bank.name << " query=" << query;
@@ -140,8 +165,7 @@ TEST(SearchDifferential, AgreesWithJavaScript) {
   const testing::ScratchDirectory dir;
   for (const Bank& bank : Banks()) {
     const std::u16string units = ToUtf16Unterminated(bank.bytes);
-    testing::PutFile(dir / "bank.txt",
-                     Utf8(units));
+    testing::PutFile(dir / "bank.txt", Utf8(units));
     QueryGenerator generator(bank.bytes, 936);
     std::vector<std::u16string> queries;
     std::vector<std::string> ours;

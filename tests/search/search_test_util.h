@@ -111,30 +111,54 @@ class QueryGenerator {
     const std::u16string a = Piece();
     const std::u16string b = Piece();
     switch (Below(withBackReferences ? 24 : 22)) {
-      case 0: return a;
-      case 1: return a + b;
-      case 2: return a + u"." + b;
-      case 3: return a + u".*" + b;
-      case 4: return u"(" + a + u")|" + b;
-      case 5: return a + u"|" + b;
-      case 6: return u"(?:" + a + u")+";
-      case 7: return a + u"[0-9]*";
-      case 8: return a + u"\\d?";
-      case 9: return u"[^a]" + a;  // a negated class can take a line feed
-      case 10: return a + u"\\b";
-      case 11: return u"^" + a;
-      case 12: return a + u"(?=" + b + u")";
-      case 13: return a + u"(?!" + b + u")";
-      case 14: return u"(" + a + u")(" + b + u")?";
-      case 15: return u"(" + a + u"|)+" + b;  // a repeat that can match empty
-      case 16: return a + u"\\s";             // white space can be a line feed
-      case 17: return u".";
-      case 18: return u"";
-      case 19: return u"[" + a.substr(0, 1) + u"]" + b;
-      case 20: return a + u"$";
-      case 21: return u"(?:" + a + u"){1,2}" + b;
-      case 22: return u"(" + a + u").*\\1";
-      default: return u"(" + a + u")" + b + u"\\1?";
+      case 0:
+        return a;
+      case 1:
+        return a + b;
+      case 2:
+        return a + u"." + b;
+      case 3:
+        return a + u".*" + b;
+      case 4:
+        return u"(" + a + u")|" + b;
+      case 5:
+        return a + u"|" + b;
+      case 6:
+        return u"(?:" + a + u")+";
+      case 7:
+        return a + u"[0-9]*";
+      case 8:
+        return a + u"\\d?";
+      case 9:
+        return u"[^a]" + a;  // a negated class can take a line feed
+      case 10:
+        return a + u"\\b";
+      case 11:
+        return u"^" + a;
+      case 12:
+        return a + u"(?=" + b + u")";
+      case 13:
+        return a + u"(?!" + b + u")";
+      case 14:
+        return u"(" + a + u")(" + b + u")?";
+      case 15:
+        return u"(" + a + u"|)+" + b;  // a repeat that can match empty
+      case 16:
+        return a + u"\\s";  // white space can be a line feed
+      case 17:
+        return u".";
+      case 18:
+        return u"";
+      case 19:
+        return u"[" + a.substr(0, 1) + u"]" + b;
+      case 20:
+        return a + u"$";
+      case 21:
+        return u"(?:" + a + u"){1,2}" + b;
+      case 22:
+        return u"(" + a + u").*\\1";
+      default:
+        return u"(" + a + u")" + b + u"\\1?";
     }
   }
 
@@ -186,8 +210,8 @@ class LiteralQueryGenerator {
       }
       std::u16string out;
       for (char16_t unit : run) {
-        if (unit < 0x80 && std::u16string_view(u"\\^$.|?*+()[]{}").find(unit) !=
-                               std::u16string_view::npos) {
+        if (unit < 0x80 &&
+            std::u16string_view(u"\\^$.|?*+()[]{}").find(unit) != std::u16string_view::npos) {
           out.push_back(u'\\');
         } else if ((unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z')) {
           unit = rng() % 2 == 0 ? unit : static_cast<char16_t>(unit ^ 0x20);
@@ -214,8 +238,8 @@ class RuleQueryGenerator {
 
   std::u16string Next() {
     static constexpr std::u16string_view kJoiners[] = {
-        u"", u".*", u".+", u".*?", u"[^\\n]*", u".{2,}", u".", u"..", u".{2}", u"\\d", u"\\w",
-        u"\\S", u".?", u".{1,3}", u"[^\\n]{0,2}", u".{2,4}?"};
+        u"",     u".*",  u".+",  u".*?", u"[^\\n]*", u".{2,}",  u".",           u"..",
+        u".{2}", u"\\d", u"\\w", u"\\S", u".?",      u".{1,3}", u"[^\\n]{0,2}", u".{2,4}?"};
     static constexpr std::u16string_view kEnds[] = {u"+", u"*", u"?", u"{1,3}", u"{2}", u"+?"};
     std::u16string query;
     if (Below(3) == 0) {
@@ -244,8 +268,8 @@ class RuleQueryGenerator {
   char16_t Unit() {
     for (;;) {
       char16_t unit = units[static_cast<std::size_t>(Below(units.size()))];
-      if (unit < 0x80 && std::u16string_view(u"\r\n?\\^$.|*+()[]{}-").find(unit) !=
-                             std::u16string_view::npos) {
+      if (unit < 0x80 &&
+          std::u16string_view(u"\r\n?\\^$.|*+()[]{}-").find(unit) != std::u16string_view::npos) {
         continue;
       }
       if ((unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z')) {
@@ -259,14 +283,22 @@ class RuleQueryGenerator {
   // a negated class without the line feed, an alternative of single units, "." or \d.
   std::u16string Atom() {
     switch (Below(8)) {
-      case 0: return {Unit()};
-      case 1: return u"[" + std::u16string{Unit(), Unit()} + u"]";
-      case 2: return Below(2) == 0 ? u"[a-f]" : u"[0-5K]";
-      case 3: return u"[^\\n" + std::u16string{Unit()} + u"]";
-      case 4: return u"(" + std::u16string{Unit()} + u"|" + std::u16string{Unit()} + u")";
-      case 5: return u".";
-      case 6: return u"\\d";
-      default: return u"(?:" + std::u16string{Unit()} + u")";
+      case 0:
+        return {Unit()};
+      case 1:
+        return u"[" + std::u16string{Unit(), Unit()} + u"]";
+      case 2:
+        return Below(2) == 0 ? u"[a-f]" : u"[0-5K]";
+      case 3:
+        return u"[^\\n" + std::u16string{Unit()} + u"]";
+      case 4:
+        return u"(" + std::u16string{Unit()} + u"|" + std::u16string{Unit()} + u")";
+      case 5:
+        return u".";
+      case 6:
+        return u"\\d";
+      default:
+        return u"(?:" + std::u16string{Unit()} + u")";
     }
   }
 

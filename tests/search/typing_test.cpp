@@ -8,11 +8,11 @@
 
 #include "app/event_wiring.h"
 #include "app/program.h"
-#include "app/query_handler.h"
 #include "app/qt/front_end.h"
 #include "app/qt/main_window.h"
 #include "app/qt/result_list_model.h"
 #include "app/qt/result_list_view.h"
+#include "app/query_handler.h"
 #include "banks/bank_selection.h"
 #include "banks/bank_state.h"
 #include "platform/cp936.h"
@@ -110,15 +110,16 @@ class TypingTest : public QObject {
       }
       RegexObject reference;
       ResultListModel expected;
-      QVERIFY(LiteralSearch(reference, BankText, FromUtf16WithPrivateUse(box->text().toStdU16String()),
-                            expected));
+      QVERIFY(LiteralSearch(reference, BankText,
+                            FromUtf16WithPrivateUse(box->text().toStdU16String()), expected));
       const ResultListModel& shown = window->ResultList();
       QCOMPARE(shown.rowCount(), expected.rowCount());
       QVERIFY(expected.rowCount() > 0);
       for (int r = 0; r < expected.rowCount(); ++r) {
         for (int c = 0; c < expected.columnCount(); ++c) {
           for (const int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole)}) {
-            QCOMPARE(shown.data(shown.index(r, c), role), expected.data(expected.index(r, c), role));
+            QCOMPARE(shown.data(shown.index(r, c), role),
+                     expected.data(expected.index(r, c), role));
           }
         }
       }

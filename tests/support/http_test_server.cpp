@@ -144,8 +144,7 @@ void HttpTestServer::Handle(sockets::Socket connection) {
     rest.remove_prefix(static_cast<std::size_t>(n));
   }
   for (const char byte : script.trickle) {
-    if (!sockets::Pause(wake_, script.interval) ||
-        sockets::Send(connection, &byte, 1) != 1) {
+    if (!sockets::Pause(wake_, script.interval) || sockets::Send(connection, &byte, 1) != 1) {
       return;
     }
   }

@@ -150,9 +150,9 @@ struct Peak {
 };
 
 struct Ridge {
-  double baseY;      // where the range stands on the water or the mist
-  double fade;       // how far below baseY it has dissolved completely
-  Rgb ink;           // colour near the crests
+  double baseY;  // where the range stands on the water or the mist
+  double fade;   // how far below baseY it has dissolved completely
+  Rgb ink;       // colour near the crests
   std::vector<Peak> peaks;
   double roughness;  // height of the small irregularities along the crest line
   std::uint32_t seed;
@@ -187,7 +187,8 @@ void PaintRidge(QImage& image, const Ridge& ridge) {
       const double mist = std::max(0.55 * SmoothStep(4.0, 70.0, depth),
                                    SmoothStep(ridge.baseY - ridge.fade, ridge.baseY, y));
       c = Mix(c, kMist, mist);
-      const double fadeOut = 1.0 - SmoothStep(ridge.baseY - 0.3 * ridge.fade, ridge.baseY + ridge.fade, y);
+      const double fadeOut =
+          1.0 - SmoothStep(ridge.baseY - 0.3 * ridge.fade, ridge.baseY + ridge.fade, y);
       Blend(image, x, y, c, coverage * fadeOut);
     }
   }
@@ -301,9 +302,9 @@ void PaintWater(QImage& image) {
       const double wobble = wave * (1.5 + d / 25.0);
       // Three taps down the mirrored column blur the reflection the way small waves do.
       const double srcY = kWaterLine - d * 0.95 - 1.0;
-      const Rgb mirrored = Mix(Mix(Sample(above, x + wobble, srcY - 2.0),
-                                   Sample(above, x - wobble, srcY + 2.0), 0.5),
-                               Sample(above, x + 0.5 * wobble, srcY), 0.5);
+      const Rgb mirrored = Mix(
+          Mix(Sample(above, x + wobble, srcY - 2.0), Sample(above, x - wobble, srcY + 2.0), 0.5),
+          Sample(above, x + 0.5 * wobble, srcY), 0.5);
       Rgb c = Mix(base, mirrored, reflection);
       const double ripple = Fractal(x / 70.0, y / 1.7, 3, 37U);
       c = Mix(c, kCloud, 0.5 * SmoothStep(0.6, 0.8, ripple));
@@ -400,8 +401,10 @@ void PaintBoatman(QImage& image, double cx, double waterY) {
   p.setPen(QPen(ToColor({66, 54, 42}), 1.1, Qt::SolidLine, Qt::RoundCap));
   p.drawLine(poleTop, poleFoot);
   p.setPen(QPen(figure, 1.5, Qt::SolidLine, Qt::RoundCap));
-  p.drawLine(QPointF(fx - 0.8, feet - 13.0), Quad(poleTop, (poleTop + poleFoot) / 2.0, poleFoot, 0.33));
-  p.drawLine(QPointF(fx + 1.0, feet - 12.0), Quad(poleTop, (poleTop + poleFoot) / 2.0, poleFoot, 0.45));
+  p.drawLine(QPointF(fx - 0.8, feet - 13.0),
+             Quad(poleTop, (poleTop + poleFoot) / 2.0, poleFoot, 0.33));
+  p.drawLine(QPointF(fx + 1.0, feet - 12.0),
+             Quad(poleTop, (poleTop + poleFoot) / 2.0, poleFoot, 0.45));
 }
 
 // ---- Near banks ------------------------------------------------------------------------------
@@ -463,9 +466,9 @@ void PaintGrass(QImage& image, std::uint64_t seed) {
 struct Willow {
   QPointF base;
   double height;
-  double lean;      // horizontal offset of the top of the trunk
-  double reach;     // how far the branches spread, as a part of the height
-  double drop;      // how long the hanging strands are, as a part of the height
+  double lean;   // horizontal offset of the top of the trunk
+  double reach;  // how far the branches spread, as a part of the height
+  double drop;   // how long the hanging strands are, as a part of the height
   int strands;
   std::uint64_t seed;
 };
@@ -534,12 +537,14 @@ void PaintWillow(QImage& image, const Willow& w) {
     const QPointF start = Cubic(t0, t1, t2, t3, at);
     const double side = (b % 2 == 0) ? -1.0 : 1.0;
     const double len = w.height * w.reach * rng.Range(0.5, 1.0);
-    const QPointF end = start + QPointF(side * len * rng.Range(0.6, 1.0), -len * rng.Range(0.25, 0.7));
+    const QPointF end =
+        start + QPointF(side * len * rng.Range(0.6, 1.0), -len * rng.Range(0.25, 0.7));
     const QPointF mid = start + QPointF(side * len * 0.25, -len * 0.6);
     QPainterPath branch;
     branch.moveTo(start);
     branch.quadTo(mid, end);
-    p.setPen(QPen(ToColor(kBark), 1.0 + baseWidth * 0.25 * (1.0 - at), Qt::SolidLine, Qt::RoundCap));
+    p.setPen(
+        QPen(ToColor(kBark), 1.0 + baseWidth * 0.25 * (1.0 - at), Qt::SolidLine, Qt::RoundCap));
     p.drawPath(branch);
     for (int k = 2; k <= 10; ++k) {
       crown.push_back(Quad(start, mid, end, k / 10.0));
@@ -631,9 +636,8 @@ void PaintFlowers(QImage& image, std::uint64_t seed) {
   for (Flower& f : flowers) {
     f.size = std::clamp(1.2 + (f.y - 320.0) / 45.0, 1.2, 4.6) * rng.Range(0.75, 1.15);
   }
-  std::sort(flowers.begin(), flowers.end(), [](const Flower& a, const Flower& b) {
-    return a.y < b.y;
-  });
+  std::sort(flowers.begin(), flowers.end(),
+            [](const Flower& a, const Flower& b) { return a.y < b.y; });
 
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
@@ -694,25 +698,49 @@ QImage PaintLandscape() {
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   PaintSky(image);
 
-  const Ridge farHills{172.0, 70.0, {150, 170, 186},
-                       {{60, 74, 95, 2.0}, {170, 62, 82, 2.1}, {292, 50, 136, 1.9},
-                        {338, 40, 104, 2.2}, {410, 80, 98, 2.0}, {478, 46, 128, 1.9},
-                        {610, 72, 104, 2.0}, {722, 58, 122, 1.9}, {768, 40, 96, 2.2},
+  const Ridge farHills{172.0,
+                       70.0,
+                       {150, 170, 186},
+                       {{60, 74, 95, 2.0},
+                        {170, 62, 82, 2.1},
+                        {292, 50, 136, 1.9},
+                        {338, 40, 104, 2.2},
+                        {410, 80, 98, 2.0},
+                        {478, 46, 128, 1.9},
+                        {610, 72, 104, 2.0},
+                        {722, 58, 122, 1.9},
+                        {768, 40, 96, 2.2},
                         {830, 70, 92, 2.0}},
-                       16.0, 71U};
-  const Ridge middleHills{204.0, 56.0, {118, 152, 156},
-                          {{18, 52, 88, 2.0}, {132, 60, 70, 2.2}, {238, 46, 96, 1.9},
-                           {268, 34, 78, 2.3}, {382, 72, 80, 2.1}, {528, 48, 74, 2.0},
-                           {664, 56, 102, 1.9}, {700, 40, 86, 2.2}, {780, 52, 82, 2.1}},
-                          14.0, 73U};
+                       16.0,
+                       71U};
+  const Ridge middleHills{204.0,
+                          56.0,
+                          {118, 152, 156},
+                          {{18, 52, 88, 2.0},
+                           {132, 60, 70, 2.2},
+                           {238, 46, 96, 1.9},
+                           {268, 34, 78, 2.3},
+                           {382, 72, 80, 2.1},
+                           {528, 48, 74, 2.0},
+                           {664, 56, 102, 1.9},
+                           {700, 40, 86, 2.2},
+                           {780, 52, 82, 2.1}},
+                          14.0,
+                          73U};
   const double pavilionX = 573.0;
-  const Ridge nearHills{240.0, 40.0, {88, 128, 112},
-                        {{88, 58, 62, 2.1}, {326, 64, 44, 2.2}, {pavilionX, 34, 60, 3.0},
-                         {626, 44, 40, 2.1}, {712, 68, 78, 2.0}},
-                        8.0, 79U};
-  const Ridge islands{255.0, 14.0, {74, 108, 88},
-                      {{-10, 60, 46, 1.8}, {470, 40, 18, 2.2}, {806, 80, 62, 1.7}},
-                      4.0, 83U};
+  const Ridge nearHills{240.0,
+                        40.0,
+                        {88, 128, 112},
+                        {{88, 58, 62, 2.1},
+                         {326, 64, 44, 2.2},
+                         {pavilionX, 34, 60, 3.0},
+                         {626, 44, 40, 2.1},
+                         {712, 68, 78, 2.0}},
+                        8.0,
+                        79U};
+  const Ridge islands{255.0,         14.0,
+                      {74, 108, 88}, {{-10, 60, 46, 1.8}, {470, 40, 18, 2.2}, {806, 80, 62, 1.7}},
+                      4.0,           83U};
 
   PaintRidge(image, farHills);
   PaintRidge(image, middleHills);

@@ -11,7 +11,7 @@ namespace quivella::artgen {
 
 // A small SplitMix64 generator: fast, well mixed and fully specified.
 class Rng {
-public:
+ public:
   explicit Rng(std::uint64_t seed) : state(seed) {}
 
   std::uint64_t Next();
@@ -22,7 +22,7 @@ public:
   // Returns an integer in [0, n) for n > 0.
   int Below(int n);
 
-private:
+ private:
   std::uint64_t state;
 };
 

@@ -30,8 +30,7 @@ void* NewLargeBlock(std::size_t size) {
   const std::size_t length = (size + kHeader + kHugePage - 1) & ~(kHugePage - 1);
   for (std::atomic<std::uintptr_t>& entry : LiveBlocks) {
     std::uintptr_t expected = 0;
-    if (entry.load(std::memory_order_relaxed) != 0 ||
-        !entry.compare_exchange_strong(expected, 1)) {
+    if (entry.load(std::memory_order_relaxed) != 0 || !entry.compare_exchange_strong(expected, 1)) {
       continue;
     }
     // Map a huge page more than needed and give back what lies outside the aligned middle.

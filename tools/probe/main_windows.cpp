@@ -25,8 +25,8 @@ std::u16string_view Units(const wchar_t* argument) {
 std::string Utf8(const wchar_t* argument) {
   const std::u16string_view units = Units(argument);
   std::string bytes(quivella::probe::Utf8Room(units.size()), '\0');
-  bytes.resize(static_cast<std::size_t>(quivella::probe::EncodeUtf8(units, bytes.data()) -
-                                        bytes.data()));
+  bytes.resize(
+      static_cast<std::size_t>(quivella::probe::EncodeUtf8(units, bytes.data()) - bytes.data()));
   return bytes;
 }
 

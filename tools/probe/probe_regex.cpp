@@ -327,8 +327,8 @@ std::optional<std::string> RunCase(const std::string& line, bool explain) {
 
   regex::CompileOutcome compiled;
   if (explain) {
-    compiled = regex::CompilePattern(pattern->string,
-                                               {regExp.IgnoreCase(), regExp.Multiline(), true});
+    compiled =
+        regex::CompilePattern(pattern->string, {regExp.IgnoreCase(), regExp.Multiline(), true});
   }
   std::string out;
   if (!matches) {

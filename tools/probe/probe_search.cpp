@@ -1,8 +1,8 @@
 // quivella-probe search BANKFILE QUERY: runs the query search of the window over a bank file,
 // without a view, and prints its rows and the count label.
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>

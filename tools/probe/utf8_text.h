@@ -29,8 +29,8 @@ inline char* EncodeUtf8(std::u16string_view units, char* to) {
       *to++ = static_cast<char>(0x80 | (unit & 0x3F));
     } else if (unit < 0xD800 || unit > 0xDFFF) {
       // Most of a Chinese text: the three bytes as one word, lowest byte first.
-      const std::uint32_t word = (0xE0 | unit >> 12) | (0x80 | (unit >> 6 & 0x3F)) << 8 |
-                                 (0x80 | (unit & 0x3F)) << 16;
+      const std::uint32_t word =
+          (0xE0 | unit >> 12) | (0x80 | (unit >> 6 & 0x3F)) << 8 | (0x80 | (unit & 0x3F)) << 16;
       const unsigned char bytes[4] = {static_cast<unsigned char>(word),
                                       static_cast<unsigned char>(word >> 8),
                                       static_cast<unsigned char>(word >> 16), 0};
@@ -60,8 +60,9 @@ inline std::u16string DecodeUtf8(std::string_view bytes) {
   std::u16string units;
   units.reserve(bytes.size());
   const std::size_t size = bytes.size();
-  const auto at = [&](std::size_t k) { return static_cast<std::uint32_t>(
-                                           static_cast<unsigned char>(bytes[k])); };
+  const auto at = [&](std::size_t k) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k]));
+  };
   const auto continues = [&](std::size_t k) { return k < size && (at(k) & 0xC0) == 0x80; };
   for (std::size_t k = 0; k < size;) {
     const std::uint32_t lead = at(k);

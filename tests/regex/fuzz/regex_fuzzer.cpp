@@ -15,8 +15,8 @@
 #include <string>
 
 #include "regex/regex_compiler.h"
-#include "regex/regex_parser.h"
 #include "regex/regex_component.h"
+#include "regex/regex_parser.h"
 
 namespace {
 
