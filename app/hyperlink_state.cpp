@@ -15,9 +15,7 @@ void HyperlinkState::SetOpener(std::unique_ptr<LinkOpener> replacement) {
   opener = std::move(replacement);
 }
 
-bool HyperlinkState::SetHovered(bool value) {
-  return std::exchange(hovered, value) != value;
-}
+bool HyperlinkState::SetHovered(bool value) { return std::exchange(hovered, value) != value; }
 
 bool HyperlinkState::Press() {
   const bool wasVisited = visited;

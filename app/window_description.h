@@ -73,7 +73,7 @@ struct ControlDescription {
   // (LinkTextColour in app/hyperlink_state.h) and this is its colour at rest.
   Colour textColour;
   bool tabStop;
-  int interval;               // milliseconds, timer only
+  int interval;                // milliseconds, timer only
   const char* accessibleName;  // what a screen reader calls it, UTF-8; null: its own text
 };
 
@@ -84,14 +84,32 @@ inline constexpr const char* kResultListName = "搜索结果";
 // The seven controls, in creation and tab order.
 inline constexpr std::array<ControlDescription, 7> kControlTable = {{
     {"编辑框1", ControlKind::QueryBox, {41, 40, 512, 32}, "", kBlack, true, 0, kQueryBoxName},
-    {"超级列表框1", ControlKind::ResultList, {40, 104, 512, 224}, "", kBlue, true, 0,
+    {"超级列表框1",
+     ControlKind::ResultList,
+     {40, 104, 512, 224},
+     "",
+     kBlue,
+     true,
+     0,
      kResultListName},
     {"标签1", ControlKind::Label, {48, 80, 72, 16}, "共搜索到：", kBlue, false, 0, nullptr},
     {"标签2", ControlKind::Label, {121, 80, 72, 16}, "", kBlue, false, 0, nullptr},
-    {"标签3", ControlKind::Label, {328, 332, 261, 20}, "2015.4.18 (By:reedwarbler 000-0000)",
-     kGreen, false, 0, nullptr},
-    {"超级链接框1", ControlKind::Hyperlink, {0, 330, 192, 24}, "搜不到答案？欢迎来扩充答题！",
-     kGreen, false, 0, nullptr},
+    {"标签3",
+     ControlKind::Label,
+     {328, 332, 261, 20},
+     "2015.4.18 (By:reedwarbler 000-0000)",
+     kGreen,
+     false,
+     0,
+     nullptr},
+    {"超级链接框1",
+     ControlKind::Hyperlink,
+     {0, 330, 192, 24},
+     "搜不到答案？欢迎来扩充答题！",
+     kGreen,
+     false,
+     0,
+     nullptr},
     {"时钟1", ControlKind::Timer, {}, "", kBlack, false, 3'600'000, nullptr},
 }};
 

@@ -187,9 +187,9 @@ CivilTime SplitDateTime(DateTime t) {
     shifted = kLastDay + 86399.0 / kSecondsPerDay;
   }
   const double day = std::floor(shifted);
-  const auto secondOfDay = std::clamp(
-      static_cast<std::int64_t>(std::floor((shifted - day) * kSecondsPerDay)), std::int64_t{0},
-      std::int64_t{86399});
+  const auto secondOfDay =
+      std::clamp(static_cast<std::int64_t>(std::floor((shifted - day) * kSecondsPerDay)),
+                 std::int64_t{0}, std::int64_t{86399});
   const year_month_day date{kDateTimeZero + days{static_cast<std::int64_t>(day)}};
   const hh_mm_ss time{seconds{secondOfDay}};
   CivilTime civil;

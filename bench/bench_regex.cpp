@@ -28,10 +28,10 @@
 
 #include "bench/bench_banks.h"
 #include "platform/cp936.h"
-#include "regex/regex_matcher.h"
 #include "regex/regex_component.h"
 #include "regex/regex_literal.h"
 #include "regex/regex_literal_scan.h"
+#include "regex/regex_matcher.h"
 #include "search/query_search.h"
 #include "search/regex_object.h"
 
@@ -43,10 +43,10 @@ constexpr std::u16string_view kKey = u"\u4E2D\u6587";  // 中文
 constexpr std::uint32_t kKeyEvery = 1000;
 
 struct Bank {
-  quivella::Text text;         // code page 936, as the program holds it
-  quivella::Text pattern;      // the search pattern for kKey, code page 936
-  std::u16string units;        // text in UTF-16 without a terminator
-  std::u16string pattern16;    // the same pattern in UTF-16
+  quivella::Text text;       // code page 936, as the program holds it
+  quivella::Text pattern;    // the search pattern for kKey, code page 936
+  std::u16string units;      // text in UTF-16 without a terminator
+  std::u16string pattern16;  // the same pattern in UTF-16
 };
 
 std::uint32_t Next(std::mt19937& rng) { return static_cast<std::uint32_t>(rng()); }
@@ -144,8 +144,7 @@ void BM_RawPcre2JitLoop(benchmark::State& state) {
   for (auto _ : state) {
     count = 0;
     PCRE2_SIZE start = 0;
-    while (start <= length &&
-           pcre2_jit_match(code, subject, length, start, 0, data, nullptr) > 0) {
+    while (start <= length && pcre2_jit_match(code, subject, length, start, 0, data, nullptr) > 0) {
       const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
       ++count;
       start = ovector[1] == ovector[0] ? ovector[1] + 1 : ovector[1];
@@ -206,8 +205,8 @@ struct LiteralCase {
 const std::vector<LiteralCase>& LiteralCases() {
   static const std::vector<LiteralCase> cases = {
       {"absent_unit", {{{u'\x01'}}}},
-      {"de_312k_hits", {{{u'\u7684'}}}},                           // 的
-      {"zhongguo_5k_hits", {{{u'\u4E2D'}, {u'\u56FD'}}}},           // 中国
+      {"de_312k_hits", {{{u'\u7684'}}}},                   // 的
+      {"zhongguo_5k_hits", {{{u'\u4E2D'}, {u'\u56FD'}}}},  // 中国
       {"zzzz_caseless", {{{u'Z', u'z'}, {u'Z', u'z'}, {u'Z', u'z'}, {u'Z', u'z'}}}},
   };
   return cases;
@@ -239,9 +238,7 @@ void BM_FindLiteral(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(units.size() * sizeof(char16_t)));
 }
-BENCHMARK(BM_FindLiteral)
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindLiteral)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 
 std::string Times(std::string_view unit, int count) {
   std::string out;
@@ -279,8 +276,7 @@ void BM_HostileQuery(benchmark::State& state) {
   const HostileQuery& hostile = HostileQueries()[static_cast<std::size_t>(state.range(0))];
   state.SetLabel(hostile.name);
   static const quivella::Text large = quivella::bench::SyntheticBank(1000);
-  const quivella::Text bank =
-      hostile.bank ? quivella::bench::ReadResource(hostile.bank) : large;
+  const quivella::Text bank = hostile.bank ? quivella::bench::ReadResource(hostile.bank) : large;
   const quivella::Text pattern = "(.*(?:" + hostile.query + ").*\\?)(.*)\\n";
   quivella::RegexObject matcher;
   bool valid = false;
@@ -322,8 +318,7 @@ void BM_HostileExecute(benchmark::State& state) {
     count = matches ? matches->Count() : -1;
   }
   state.counters["matches"] = count;  // -1: ended as a limit
-  state.counters["kept_KiB"] =
-      static_cast<double>(quivella::regex::RetainedMatchMemory()) / 1024.0;
+  state.counters["kept_KiB"] = static_cast<double>(quivella::regex::RetainedMatchMemory()) / 1024.0;
 }
 BENCHMARK(BM_HostileExecute)->DenseRange(0, 2)->Iterations(2)->Unit(benchmark::kMillisecond);
 

@@ -30,11 +30,16 @@ const Text& Bank(int which) {
 
 const char* BankName(int which) {
   switch (which) {
-    case -1: return "sjqy";
-    case 0: return "kjxs";
-    case 10: return "kjxs_x10";
-    case 100: return "kjxs_x100";
-    default: return "kjxs_x1000";
+    case -1:
+      return "sjqy";
+    case 0:
+      return "kjxs";
+    case 10:
+      return "kjxs_x10";
+    case 100:
+      return "kjxs_x100";
+    default:
+      return "kjxs_x1000";
   }
 }
 
@@ -44,11 +49,7 @@ struct Query {
 };
 
 const Query kQueries[] = {
-    {"empty", u""},
-    {"cjk1", u"国"},
-    {"cjk2", u"中国"},
-    {"ascii", u"a"},
-    {"regex", u"[0-9]+.*年"},
+    {"empty", u""}, {"cjk1", u"国"}, {"cjk2", u"中国"}, {"ascii", u"a"}, {"regex", u"[0-9]+.*年"},
 };
 
 void BM_Keystroke(benchmark::State& state) {

@@ -151,7 +151,7 @@ class DecodeTable {
     const auto first = static_cast<unsigned char>(candidate[0]);
     return candidate.size() == 1 ? singles[first]
                                  : pairs[static_cast<std::size_t>(first - kFirstLead) << 8 |
-                                          static_cast<unsigned char>(candidate[1])];
+                                         static_cast<unsigned char>(candidate[1])];
   }
 
   // Fills the entries of candidates, each width bytes long, laid end to end in bytes.

@@ -25,7 +25,7 @@ void* AllocateLarge(std::size_t bytes) {
     throw std::bad_alloc();
   }
   const std::size_t size = HugePagesFor(bytes);
-  void* const data = ::operator new(size, std::align_val_t{kHugePage});
+  void* const data = ::operator new (size, std::align_val_t{kHugePage});
   PreferHugePages(data, size);
   return data;
 }
@@ -35,7 +35,7 @@ void FreeLarge(void* data, std::size_t bytes) noexcept {
     ::operator delete(data, bytes);
     return;
   }
-  ::operator delete(data, HugePagesFor(bytes), std::align_val_t{kHugePage});
+  ::operator delete (data, HugePagesFor(bytes), std::align_val_t{kHugePage});
 }
 
 }  // namespace quivella

@@ -17,8 +17,7 @@ inline constexpr std::string_view kRandomPart = "XXXXXX";
 // name's own character type.
 template <typename Char>
 bool IsRandomPart(std::basic_string_view<Char> part) {
-  return part.size() == kRandomPart.size() &&
-         std::all_of(part.begin(), part.end(), [](Char c) {
+  return part.size() == kRandomPart.size() && std::all_of(part.begin(), part.end(), [](Char c) {
            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
          });
 }

@@ -83,11 +83,10 @@ bool Background::Decode(const void* bytes, std::size_t size) {
   UINT frameHeight = 0;
   if (FAILED(factory->CreateStream(stream.Out())) ||
       FAILED(stream->InitializeFromMemory(data, static_cast<DWORD>(size))) ||
-      FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr,
-                                              WICDecodeMetadataCacheOnDemand, decoder.Out())) ||
+      FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                              decoder.Out())) ||
       FAILED(decoder->GetFrame(0, frame.Out())) ||
-      FAILED(::WICConvertBitmapSource(GUID_WICPixelFormat32bppBGR, frame.Get(),
-                                      converted.Out())) ||
+      FAILED(::WICConvertBitmapSource(GUID_WICPixelFormat32bppBGR, frame.Get(), converted.Out())) ||
       FAILED(converted->GetSize(&frameWidth, &frameHeight)) || frameWidth == 0 ||
       frameHeight == 0 || frameWidth > kLargestSide || frameHeight > kLargestSide) {
     return false;
@@ -146,8 +145,7 @@ bool Background::ScaleTo(UINT dpi) {
           static_cast<UINT>(natural.size()), natural.data(), source.Out())) ||
       FAILED(factory->CreateBitmapScaler(scaler.Out())) ||
       FAILED(scaler->Initialize(source.Get(), static_cast<UINT>(targetWidth),
-                                static_cast<UINT>(targetHeight),
-                                WICBitmapInterpolationModeFant))) {
+                                static_cast<UINT>(targetHeight), WICBitmapInterpolationModeFant))) {
     return false;
   }
   const UINT scaledStride = static_cast<UINT>(targetWidth) * 4;

@@ -106,7 +106,8 @@ void TrackPointer(HWND hwnd, LinkData& data, LPARAM lParam) {
 LRESULT CALLBACK HyperlinkProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    auto* data = new (std::nothrow) LinkData{static_cast<HyperlinkState*>(create->lpCreateParams), nullptr, nullptr};
+    auto* data = new (std::nothrow)
+        LinkData{static_cast<HyperlinkState*>(create->lpCreateParams), nullptr, nullptr};
     if (data == nullptr) {
       return FALSE;
     }
@@ -175,16 +176,15 @@ bool RegisterHyperlinkClass(HINSTANCE instance) {
   windowClass.hInstance = instance;
   windowClass.hCursor = ::LoadCursorW(nullptr, IDC_HAND);
   windowClass.lpszClassName = kHyperlinkClass;
-  return ::RegisterClassExW(&windowClass) != 0 ||
-         ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  return ::RegisterClassExW(&windowClass) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 HWND CreateHyperlink(HWND parent, int id, const wchar_t* caption, const RECT& place,
                      HyperlinkState& state, HINSTANCE instance) {
-  HWND link = ::CreateWindowExW(0, kHyperlinkClass, caption, WS_CHILD, place.left, place.top,
-                                place.right - place.left, place.bottom - place.top, parent,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
-                                &state);
+  HWND link =
+      ::CreateWindowExW(0, kHyperlinkClass, caption, WS_CHILD, place.left, place.top,
+                        place.right - place.left, place.bottom - place.top, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, &state);
   if (link != nullptr) {
     LinkData* data = DataOf(link);
     data->answers = LinkAnswers(link, *data);

@@ -57,9 +57,9 @@ bool MainWindow::RegisterClasses(HINSTANCE instance) {
   if (main.hIcon == nullptr) {
     main.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
   }
-  main.hIconSm = static_cast<HICON>(::LoadImageW(
-      instance, MAKEINTRESOURCEW(QUIVELLA_ICON), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
-      ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+  main.hIconSm = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(QUIVELLA_ICON),
+                                                 IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                                                 ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
   main.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   main.lpszClassName = kMainClass;
   return (::RegisterClassExW(&main) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS) &&
@@ -121,9 +121,9 @@ bool MainWindow::CreateControls(HINSTANCE instance) {
       }
       case ControlKind::Label:
         created = ::CreateWindowExW(
-            0, WC_STATICW, text.c_str(), WS_CHILD | SS_LEFTNOWORDWRAP | SS_CENTERIMAGE | SS_NOPREFIX,
-            0, 0, 0, 0, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(index))),
-            instance, nullptr);
+            0, WC_STATICW, text.c_str(),
+            WS_CHILD | SS_LEFTNOWORDWRAP | SS_CENTERIMAGE | SS_NOPREFIX, 0, 0, 0, 0, window,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(index))), instance, nullptr);
         break;
       case ControlKind::Hyperlink:
         created = CreateHyperlink(window, ControlId(index), text.c_str(), RECT{}, link, instance);
@@ -179,8 +179,8 @@ void MainWindow::MakeFonts() {
 }
 
 void MainWindow::Layout() {
-  HFONT font = interfaceFont ? interfaceFont.Get()
-                             : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+  HFONT font =
+      interfaceFont ? interfaceFont.Get() : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
   for (std::size_t index = 0; index < kControlTable.size(); ++index) {
     HWND control = controls[index];
     if (control == nullptr) {

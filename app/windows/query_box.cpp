@@ -44,17 +44,15 @@ bool RegisterQueryBoxClass(HINSTANCE instance) {
 
 QueryBox CreateQueryBox(HWND parent, int id, HINSTANCE instance) {
   QueryBox box;
-  box.frame = ::CreateWindowExW(WS_EX_CLIENTEDGE | WS_EX_CONTROLPARENT, kQueryFrameClass, L"",
-                                WS_CHILD | WS_CLIPCHILDREN, 0, 0, 0, 0, parent, nullptr, instance,
-                                nullptr);
+  box.frame =
+      ::CreateWindowExW(WS_EX_CLIENTEDGE | WS_EX_CONTROLPARENT, kQueryFrameClass, L"",
+                        WS_CHILD | WS_CLIPCHILDREN, 0, 0, 0, 0, parent, nullptr, instance, nullptr);
   if (box.frame == nullptr) {
     return {};
   }
-  box.edit = ::CreateWindowExW(0, WC_EDITW, L"",
-                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, 0,
-                               0, 0, 0, box.frame,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
-                               nullptr);
+  box.edit = ::CreateWindowExW(
+      0, WC_EDITW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, 0, 0, 0, 0,
+      box.frame, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
   if (box.edit == nullptr) {
     ::DestroyWindow(box.frame);
     return {};

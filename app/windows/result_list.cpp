@@ -9,8 +9,7 @@
 
 namespace quivella::windows {
 
-HWND CreateResultList(HWND parent, int id, const wchar_t* name, COLORREF text,
-                      HINSTANCE instance) {
+HWND CreateResultList(HWND parent, int id, const wchar_t* name, COLORREF text, HINSTANCE instance) {
   HWND list = ::CreateWindowExW(
       WS_EX_CLIENTEDGE, WC_LISTVIEWW, name,
       WS_CHILD | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, 0, 0, 0, 0, parent,

@@ -119,8 +119,6 @@ inline std::wstring FromUtf8(const char* text) {
 }
 
 // Returns a colour of the window description as the system's.
-constexpr COLORREF ToColorRef(Colour colour) {
-  return RGB(colour.red, colour.green, colour.blue);
-}
+constexpr COLORREF ToColorRef(Colour colour) { return RGB(colour.red, colour.green, colour.blue); }
 
 }  // namespace quivella::windows

@@ -136,8 +136,8 @@ int main(int argc, char* argv[]) {
     }
     const double left = timeoutMs - (NowMs() - start);
     if (left <= 0) {
-      std::fprintf(stderr, "map_watch: no window titled \"%s...\" within %.0f ms\n",
-                   prefix.c_str(), timeoutMs);
+      std::fprintf(stderr, "map_watch: no window titled \"%s...\" within %.0f ms\n", prefix.c_str(),
+                   timeoutMs);
       EndProgram(program);
       return 1;
     }

@@ -91,8 +91,8 @@ std::u16string Decode(std::string_view bytes) {
   out.resize(bytes.size());
   UConverter* conv = ThreadConverter();
   UErrorCode err = U_ZERO_ERROR;
-  const int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()), length,
-                                  bytes.data(), length, &err);
+  const int32_t n =
+      ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()), length, bytes.data(), length, &err);
   if (err == U_STRING_NOT_TERMINATED_WARNING) {
     err = U_ZERO_ERROR;
   }
@@ -193,8 +193,8 @@ bool EncodeEach(std::u16string_view units, std::vector<std::string>& bytes) {
   ucnv_setFromUCallBack(conv, FromUnicodeSubstitute, &kQuestionMark, nullptr, nullptr, &err);
   char* target = back.data();
   const auto* source = reinterpret_cast<const UChar*>(units.data());
-  ucnv_fromUnicode(conv, &target, target + back.size(), &source, source + units.size(),
-                   from.data(), true, &err);
+  ucnv_fromUnicode(conv, &target, target + back.size(), &source, source + units.size(), from.data(),
+                   true, &err);
   if (U_FAILURE(err)) {
     return false;
   }

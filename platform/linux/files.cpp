@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -154,8 +154,8 @@ std::optional<Bytes> ReadWholeFile(std::string_view path, std::size_t maxBytes) 
   }
   // O_NONBLOCK so that a FIFO planted under the name cannot hold the open forever; it changes
   // nothing for a regular file.
-  FileDescriptor file(::open(std::string(path).c_str(),
-                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  FileDescriptor file(
+      ::open(std::string(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.Get() < 0) {
     return std::nullopt;
   }

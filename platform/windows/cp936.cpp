@@ -38,10 +38,9 @@ const wchar_t* Wide(const char16_t* units) { return reinterpret_cast<const wchar
 // Decodes bytes strictly; false when any sequence in them is no character.
 bool DecodeStrict(std::string_view bytes, std::u16string& out) {
   out.resize(bytes.size());  // never more units than bytes
-  const int n = ::MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, bytes.data(),
-                                      static_cast<int>(bytes.size()),
-                                      reinterpret_cast<wchar_t*>(out.data()),
-                                      static_cast<int>(out.size()));
+  const int n = ::MultiByteToWideChar(
+      kCodePage, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
+      reinterpret_cast<wchar_t*>(out.data()), static_cast<int>(out.size()));
   out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   return n > 0;
 }

@@ -130,8 +130,8 @@ bool OpenWithTypeHandler(std::string_view mimeType, std::string_view address) {
     return false;
   }
   DWORD length = 0;
-  if (::AssocQueryStringW(ASSOCF_NOTRUNCATE, ASSOCSTR_COMMAND, extension.c_str(), L"open",
-                          nullptr, &length) != S_FALSE ||
+  if (::AssocQueryStringW(ASSOCF_NOTRUNCATE, ASSOCSTR_COMMAND, extension.c_str(), L"open", nullptr,
+                          &length) != S_FALSE ||
       length == 0) {
     return false;
   }
@@ -140,14 +140,13 @@ bool OpenWithTypeHandler(std::string_view mimeType, std::string_view address) {
                           command.data(), &length) != S_OK) {
     return false;
   }
-  command.resize(command.find(L'\0') == std::wstring::npos ? command.size()
-                                                            : command.find(L'\0'));
+  command.resize(command.find(L'\0') == std::wstring::npos ? command.size() : command.find(L'\0'));
   std::wstring line = WithAddress(command, *wide);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &process) == 0) {
+  if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &process) == 0) {
     return false;
   }
   ::CloseHandle(process.hThread);

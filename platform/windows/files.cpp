@@ -74,8 +74,7 @@ std::optional<SplitPath> SplitFilePath(std::string_view path) {
   const std::string_view directory =
       separator == std::string_view::npos ? std::string_view() : path.substr(0, separator + 1);
   std::optional<std::wstring> name = windows::Widen(path.substr(directory.size()));
-  if (!name || name->empty() || *name == L"." || *name == L".." ||
-      name->size() > kMaxNameLength) {
+  if (!name || name->empty() || *name == L"." || *name == L".." || name->size() > kMaxNameLength) {
     return std::nullopt;
   }
   for (const wchar_t c : *name) {
@@ -210,8 +209,8 @@ bool IsEntryOf(const Location& file, const Location& folder, std::wstring_view n
 // Converts a file time (100 ns steps since 1601) to the system clock's time.
 std::chrono::system_clock::time_point ToTimePoint(const FILETIME& time) {
   constexpr std::int64_t kUnixEpoch = 116444736000000000;  // 1970-01-01 in file-time steps
-  const auto ticks = static_cast<std::int64_t>(std::uint64_t{time.dwHighDateTime} << 32 |
-                                               time.dwLowDateTime);
+  const auto ticks =
+      static_cast<std::int64_t>(std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime);
   using Steps = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
   return std::chrono::system_clock::time_point{
       std::chrono::duration_cast<std::chrono::system_clock::duration>(Steps{ticks - kUnixEpoch})};
@@ -302,8 +301,8 @@ std::size_t RemoveLeftoverNewFiles(std::string_view path, std::string_view conte
   // Each file's location is held against the directory's own, found the same way, so that a
   // link anywhere above the directory, or a short (8.3) name in its path, shows in both alike.
   const Handle folder(::CreateFileW(directory->c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   const std::optional<Location> folderLocation =
       folder.Valid() ? LocationOf(folder.Get()) : std::nullopt;
   if (!folderLocation) {

@@ -15,7 +15,8 @@ namespace quivella::test {
 // The outcomes may be changed while a link owns the opener.
 struct FakeOpener : LinkOpener {
   FakeOpener() = default;
-  FakeOpener(bool defaultOpens, bool htmlOpens) : defaultWorks(defaultOpens), htmlWorks(htmlOpens) {}
+  FakeOpener(bool defaultOpens, bool htmlOpens)
+      : defaultWorks(defaultOpens), htmlWorks(htmlOpens) {}
 
   bool OpenWithDefaultHandler(std::string_view address) override {
     calls.push_back("default " + std::string(address));
@@ -35,9 +36,9 @@ struct FakeOpener : LinkOpener {
 
  private:
   int Count(std::string_view kind) const {
-    return static_cast<int>(std::count_if(calls.begin(), calls.end(), [kind](const std::string& call) {
-      return call.compare(0, kind.size(), kind) == 0;
-    }));
+    return static_cast<int>(std::count_if(
+        calls.begin(), calls.end(),
+        [kind](const std::string& call) { return call.compare(0, kind.size(), kind) == 0; }));
   }
 };
 

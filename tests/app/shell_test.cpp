@@ -41,8 +41,7 @@ using test::FakeOpener;
 // A window that records what the shell asks of it, attached to its controller while it lives.
 class RecordingWindow : public WindowPort {
  public:
-  explicit RecordingWindow(std::shared_ptr<WindowController> shell)
-      : controller(std::move(shell)) {
+  explicit RecordingWindow(std::shared_ptr<WindowController> shell) : controller(std::move(shell)) {
     controller->Attach(this);
   }
   explicit RecordingWindow(const EventWiring& wiring)
@@ -268,10 +267,10 @@ TEST(ShellHyperlink, APressTriesTheDefaultHandlerThenTheHtmlProgram) {
     std::vector<std::string> calls;
     bool visited;
   };
-  for (const Case& c : std::vector<Case>{
-           {true, false, {"default http://x/p/1"}, true},
-           {false, true, {"default http://x/p/1", "html http://x/p/1"}, true},
-           {false, false, {"default http://x/p/1", "html http://x/p/1"}, false}}) {
+  for (const Case& c :
+       std::vector<Case>{{true, false, {"default http://x/p/1"}, true},
+                         {false, true, {"default http://x/p/1", "html http://x/p/1"}, true},
+                         {false, false, {"default http://x/p/1", "html http://x/p/1"}, false}}) {
     auto opener = std::make_unique<FakeOpener>(c.defaultWorks, c.htmlWorks);
     FakeOpener& seen = *opener;
     HyperlinkState link("http://x/p/1", std::move(opener));

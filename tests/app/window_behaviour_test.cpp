@@ -54,7 +54,9 @@ std::u16string Utf16(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
     const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : 3;
-    char16_t unit = static_cast<char16_t>(length == 1 ? byte : length == 2 ? byte & 0x1F : byte & 0x0F);
+    char16_t unit = static_cast<char16_t>(length == 1   ? byte
+                                          : length == 2 ? byte & 0x1F
+                                                        : byte & 0x0F);
     for (std::size_t k = 1; k < length; ++k) {
       unit = static_cast<char16_t>((unit << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F));
     }
@@ -216,7 +218,10 @@ TEST_F(WindowBehaviour, TheLinkHoversOpensOnAPressAndShowsWhetherItWasOpened) {
   const std::string address(kForumLink);
   const Case cases[] = {
       {"the default handler opens it", true, false, {"default " + address}, kDarkRed},
-      {"the HTML program opens it", false, true, {"default " + address, "html " + address},
+      {"the HTML program opens it",
+       false,
+       true,
+       {"default " + address, "html " + address},
        kDarkRed},
       {"nothing opens it", false, false, {"default " + address, "html " + address}, kGreen},
   };

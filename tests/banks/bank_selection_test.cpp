@@ -84,15 +84,18 @@ TEST_F(Selection, WithoutAUsableTimeTheSystemClockPicksTheBank) {
   };
   const Case cases[] = {
       {"unreachable page",
-       [] { SelectionClock.url = "http://127.0.0.1:" + std::to_string(testing::ClosedPort()) + "/"; },
+       [] {
+         SelectionClock.url = "http://127.0.0.1:" + std::to_string(testing::ClosedPort()) + "/";
+       },
        13, "kjxs.txt"},
-      {"page without a number", [this] { server.Serve("/special/time/", "HTTP/1.0 200 OK\r\n\r\nx"); },
-       12, "sjqy.txt"},
+      {"page without a number",
+       [this] { server.Serve("/special/time/", "HTTP/1.0 200 OK\r\n\r\nx"); }, 12, "sjqy.txt"},
       {"page before 2001", [this] { SetClock(0); }, 23, "kjxs.txt"},
   };
   for (const Case& c : cases) {
     c.breakPage();
-    SelectionClock.systemNow = testing::FixedSystemClock(testing::BeijingOnJune1(c.beijingHour, 59, 59));
+    SelectionClock.systemNow =
+        testing::FixedSystemClock(testing::BeijingOnJune1(c.beijingHour, 59, 59));
     SelectBank();
     EXPECT_EQ(BankPath, dir / c.bank) << c.name;
     EXPECT_EQ(LastSelection.clock.source, TimeSource::System) << c.name;
@@ -104,26 +107,33 @@ TEST_F(Selection, WithoutAUsableTimeTheSystemClockPicksTheBank) {
 TEST_F(Selection, UnreadableBankFileFallsBackToTheBuiltInCopy) {
   std::vector<testing::PlantedFile> cases = {
       {"missing", [](const std::string& path) { fs::remove(path); }, nullptr},
-      {"directory", [](const std::string& path) {
+      {"directory",
+       [](const std::string& path) {
          fs::remove(path);
          fs::create_directory(path);
-       }, nullptr},
+       },
+       nullptr},
       // Sparse where the file system can: its length passes the cap without using the disk.
-      {"over the size cap", [](const std::string& path) {
-         fs::resize_file(testing::PathOf(path), kMaxReadBytes + 1);
-       }, nullptr},
+      {"over the size cap",
+       [](const std::string& path) { fs::resize_file(testing::PathOf(path), kMaxReadBytes + 1); },
+       nullptr},
       // Files that hold no bank: damage, not a user's edit.
       {"truncated to nothing", [](const std::string& path) { PutFile(path, ""); }, nullptr},
-      {"NUL bytes under the cap (sparse)", [](const std::string& path) {
+      {"NUL bytes under the cap (sparse)",
+       [](const std::string& path) {
          PutFile(path, "");
          fs::resize_file(testing::PathOf(path), std::uintmax_t{1} << 20);
-       }, nullptr},
-      {"a NUL byte after the bank's lines", [this](const std::string& path) {
-         PutFile(path, kjxs + std::string(1, '\0'));
-       }, nullptr},
-      {"text that ends before its first byte", [](const std::string& path) {
-         PutFile(path, "\x1A" "question?answer\r\n");
-       }, nullptr},
+       },
+       nullptr},
+      {"a NUL byte after the bank's lines",
+       [this](const std::string& path) { PutFile(path, kjxs + std::string(1, '\0')); }, nullptr},
+      {"text that ends before its first byte",
+       [](const std::string& path) {
+         PutFile(path,
+                 "\x1A"
+                 "question?answer\r\n");
+       },
+       nullptr},
   };
   // Links, special files, other owners: each system's own ways.
   for (testing::PlantedFile& planted : testing::SystemUnreadableFiles(dir / "sjqy.txt")) {

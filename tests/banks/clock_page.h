@@ -39,8 +39,8 @@ inline SystemClockReader FixedSystemClock(std::chrono::sys_seconds utc) {
 inline std::string Format(DateTime t) {
   const CivilTime c = SplitDateTime(t);
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day,
-                c.hour, c.minute, c.second);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour,
+                c.minute, c.second);
   return text;
 }
 

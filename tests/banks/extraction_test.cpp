@@ -166,8 +166,8 @@ TEST_F(Extraction, TempDirectoryOfUpTo254CharactersFits) {
       {255, true, false},
   };
   for (const Case& c : cases) {
-    const std::string base = scratch / ("case" + std::to_string(c.variableLength) +
-                                        (c.trailingSlash ? "s" : "n"));
+    const std::string base =
+        scratch / ("case" + std::to_string(c.variableLength) + (c.trailingSlash ? "s" : "n"));
     std::string directory =
         MakeDirectoryOfLength(base, c.variableLength - (c.trailingSlash ? 1 : 0));
     if (c.trailingSlash) {
@@ -213,7 +213,9 @@ TEST(QueryTempDirectory, TakesTheFirstNonEmptyVariableElseTmp) {
   const ScopedEnvironment temp("TEMP", std::nullopt);
   const ScopedEnvironment tempdir("TEMPDIR", std::nullopt);
   for (const Case& c : cases) {
-    const auto value = [](const char* v) { return v ? std::optional<std::string>(v) : std::nullopt; };
+    const auto value = [](const char* v) {
+      return v ? std::optional<std::string>(v) : std::nullopt;
+    };
     const ScopedEnvironment tmpdirVariable("TMPDIR", value(c.tmpdir));
     const ScopedEnvironment tmpVariable("TMP", value(c.tmp));
     EXPECT_EQ(QueryTempDirectory(), c.expected);

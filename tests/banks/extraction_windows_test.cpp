@@ -41,8 +41,8 @@ std::optional<std::string> ReadBack(const std::string& path) {
   }
   std::string bytes(1 << 16, '\0');
   DWORD read = 0;
-  const bool ok = ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read,
-                             nullptr) != 0;
+  const bool ok =
+      ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) != 0;
   ::CloseHandle(file);
   if (!ok) {
     return std::nullopt;

@@ -78,9 +78,20 @@ TEST(ReadWholeText, EndsAtNulOrAtA1AThatBeginsACharacter) {
       {"line ends kept", "a?b\r\nc?d\r\n", "a?b\r\nc?d\r\n"},
       {"empty file", "", ""},
       {"NUL ends", std::string("ab\0cd", 5), "ab"},
-      {"0x1A ends", "ab\x1A" "cd", "ab"},
-      {"0x1A as a second byte goes on", "\x81\x1A" "cd\x1A" "z", "\x81\x1A" "cd"},
-      {"0x1A after a pair ends", "\xB0\xA1\x1A" "z", "\xB0\xA1"},
+      {"0x1A ends",
+       "ab\x1A"
+       "cd",
+       "ab"},
+      {"0x1A as a second byte goes on",
+       "\x81\x1A"
+       "cd\x1A"
+       "z",
+       "\x81\x1A"
+       "cd"},
+      {"0x1A after a pair ends",
+       "\xB0\xA1\x1A"
+       "z",
+       "\xB0\xA1"},
       {"NUL as a second byte ends", std::string("\x81\0z", 3), "\x81"},
   };
   ScratchDirectory dir;
@@ -141,10 +152,10 @@ TEST(RemoveLeftoverNewFiles, RemovesOnlyWhatAnInterruptedWriteLeft) {
       // Look-alike names of a user's own, even with the bank's bytes.
       {".bank.txt.backup", false, bank, 60, false},
       {".bank.txt.v2copy", false, bank, 60, false},
-      {".bank.txt.quivella-new-AbC12", false, bank, 60, false},     // not six characters
-      {".bank.txt.quivella-new-AbC-12", false, bank, 60, false},    // not a random part
-      {".other.txt.quivella-new-AbC123", false, bank, 60, false},   // another file's
-      {"bank.txt.quivella-new-AbC123", false, bank, 60, false},     // not hidden
+      {".bank.txt.quivella-new-AbC12", false, bank, 60, false},    // not six characters
+      {".bank.txt.quivella-new-AbC-12", false, bank, 60, false},   // not a random part
+      {".other.txt.quivella-new-AbC123", false, bank, 60, false},  // another file's
+      {"bank.txt.quivella-new-AbC123", false, bank, 60, false},    // not hidden
   };
   for (const Entry& e : entries) {
     const fs::path path = dir.Path() / e.name;
@@ -155,8 +166,8 @@ TEST(RemoveLeftoverNewFiles, RemovesOnlyWhatAnInterruptedWriteLeft) {
     }
     std::error_code ignored;  // a directory's time does not matter, and not every system sets it
     fs::last_write_time(path,
-                        std::chrono::file_clock::from_sys(std::chrono::sys_seconds{
-                            std::chrono::seconds{kCutoff - e.age}}),
+                        std::chrono::file_clock::from_sys(
+                            std::chrono::sys_seconds{std::chrono::seconds{kCutoff - e.age}}),
                         ignored);
   }
   const auto cutoff = std::chrono::system_clock::time_point{std::chrono::seconds{kCutoff}};

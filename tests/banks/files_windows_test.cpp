@@ -68,9 +68,8 @@ std::optional<std::wstring> UnixPathOf(const std::string& path) {
 std::optional<std::string> RunUnixUntil(const wchar_t* program, std::wstring command,
                                         const std::string& folder,
                                         const std::function<bool()>& done) {
-  const HANDLE change =
-      ::FindFirstChangeNotificationW(Long(folder).c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME |
-                                                                    FILE_NOTIFY_CHANGE_DIR_NAME);
+  const HANDLE change = ::FindFirstChangeNotificationW(
+      Long(folder).c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME);
   if (change == INVALID_HANDLE_VALUE) {
     return "no change notices for " + folder;
   }
@@ -80,8 +79,8 @@ std::optional<std::string> RunUnixUntil(const wchar_t* program, std::wstring com
   PROCESS_INFORMATION process{};
   if (::CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                        &startup, &process) == 0) {
-    failure = "the Unix program could not be started (error " +
-              std::to_string(::GetLastError()) + ")";
+    failure =
+        "the Unix program could not be started (error " + std::to_string(::GetLastError()) + ")";
   }
   while (!failure && !done()) {
     if (::WaitForSingleObject(change, 10000) != WAIT_OBJECT_0) {
@@ -167,8 +166,8 @@ std::optional<std::string> ReadBack(const std::string& path) {
   }
   std::string bytes(1 << 16, '\0');
   DWORD read = 0;
-  const bool ok = ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read,
-                             nullptr) != 0;
+  const bool ok =
+      ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) != 0;
   ::CloseHandle(file);
   if (!ok) {
     return std::nullopt;
@@ -257,12 +256,12 @@ TEST(WriteWholeFile, ChineseNamesWithSpacesAndPathsPast260Characters) {
 
     // A leftover of an interrupted write beside it is found and removed.
     const std::string leftover = where + "\\." + kChineseName + ".txt.quivella-new-Ab12Cd";
-    const HANDLE file = ::CreateFileW(Long(leftover).c_str(), GENERIC_WRITE, 0, nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = ::CreateFileW(Long(leftover).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     ::CloseHandle(file);
-    EXPECT_EQ(RemoveLeftoverNewFiles(path, "\xB0\xA1", std::chrono::system_clock::now() +
-                                                           std::chrono::hours(1)),
+    EXPECT_EQ(RemoveLeftoverNewFiles(path, "\xB0\xA1",
+                                     std::chrono::system_clock::now() + std::chrono::hours(1)),
               1u);
     EXPECT_EQ(Entries(where).size(), where == made.back() ? 1u : 2u);  // the file (and folder)
     EXPECT_NE(::DeleteFileW(Long(path).c_str()), 0);
@@ -327,16 +326,16 @@ TEST(RemoveLeftoverNewFiles, RemovesNoFileALinkUnderALeftoversNameLeadsTo) {
   ASSERT_EQ(toSameName.Failure(), std::nullopt);
   PutFile(dir.Path() / ".bank.txt.quivella-new-Real01", "ba");
 
-  EXPECT_EQ(RemoveLeftoverNewFiles(dir / "bank.txt", "bank", std::chrono::system_clock::now() +
-                                                                  std::chrono::hours(1)),
+  EXPECT_EQ(RemoveLeftoverNewFiles(dir / "bank.txt", "bank",
+                                   std::chrono::system_clock::now() + std::chrono::hours(1)),
             1u);
   EXPECT_EQ(ReadBack(victim), "ba");
   EXPECT_EQ(ReadBack(elsewhere + "\\" + sameName), "ba");
   // The links stay: what stands under a leftover's name through a link is not the clean-up's.
   std::vector<std::string> names = Entries(NarrowOf(dir.Path()));
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{".bank.txt.quivella-new-Link01", sameName,
-                                             "elsewhere", "victim"}));
+  EXPECT_EQ(names, (std::vector<std::string>{".bank.txt.quivella-new-Link01", sameName, "elsewhere",
+                                             "victim"}));
 }
 
 TEST(RemoveLeftoverNewFiles, RemovesLeftoversInAFolderReachedThroughALink) {
@@ -362,8 +361,8 @@ TEST(RemoveLeftoverNewFiles, MatchesTheShortenedNamesOfLongNames) {
   ScratchDirectory dir;
   const std::string name(255, 'n');
   PutFile(dir.Path() / ("." + name.substr(0, 234) + ".quivella-new-Zz09aB"), "ba");
-  EXPECT_EQ(RemoveLeftoverNewFiles(dir / name, "bank", std::chrono::system_clock::now() +
-                                                          std::chrono::hours(1)),
+  EXPECT_EQ(RemoveLeftoverNewFiles(dir / name, "bank",
+                                   std::chrono::system_clock::now() + std::chrono::hours(1)),
             1u);
   EXPECT_TRUE(Entries(NarrowOf(dir.Path())).empty());
 }

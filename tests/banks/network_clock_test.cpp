@@ -37,10 +37,22 @@ TEST(NetworkTimeFromPage, ReadsTheNumberAfterTheMarkerWhenItIsAUsableTime) {
       {"thirteen digits", kMarker + "1714539600000);", "2024-05-01 13:00:00"},
       {"milliseconds truncated", kMarker + "1714539599999);", "2024-05-01 12:59:59"},
       {"exponent", kMarker + "1.7145396e12)", "2024-05-01 13:00:00"},
-      {"full-width digit", kMarker + "\xA3\xB1" ".7145396e12", "2024-05-01 13:00:00"},
-      {"full-width exponent letter", kMarker + "1.7145396\xA3\xE5" "12", "2024-05-01 13:00:00"},
-      {"full-width plus sign", kMarker + "\xA3\xAB" "1.714539e12", "2024-05-01 12:50:00"},
-      {"full-width space skipped", kMarker + "\xA1\xA1" "1.714539e12", "2024-05-01 12:50:00"},
+      {"full-width digit",
+       kMarker + "\xA3\xB1"
+                 ".7145396e12",
+       "2024-05-01 13:00:00"},
+      {"full-width exponent letter",
+       kMarker + "1.7145396\xA3\xE5"
+                 "12",
+       "2024-05-01 13:00:00"},
+      {"full-width plus sign",
+       kMarker + "\xA3\xAB"
+                 "1.714539e12",
+       "2024-05-01 12:50:00"},
+      {"full-width space skipped",
+       kMarker + "\xA1\xA1"
+                 "1.714539e12",
+       "2024-05-01 12:50:00"},
       {"ASCII white space skipped", kMarker + " 1.7145396e12", "2024-05-01 13:00:00"},
       {"no marker: bytes 17 to 29", std::string(16, 'x') + "1714539600000 and more",
        "2024-05-01 13:00:00"},
@@ -59,7 +71,11 @@ TEST(NetworkTimeFromPage, ReadsTheNumberAfterTheMarkerWhenItIsAUsableTime) {
       {"largest 13-digit field", kMarker + "9999999999999", "none"},
       {"beyond year 9999", kMarker + "9e15)", "none"},
       {"not finite", kMarker + "1e999)", "none"},
-      {"digits cut by a NUL", kMarker + std::string("171453\0" "9600000", 14), "none"},
+      {"digits cut by a NUL",
+       kMarker + std::string("171453\0"
+                             "9600000",
+                             14),
+       "none"},
       {"marker after a NUL", std::string("<p>\0", 4) + TimePage(testing::kAt130000000), "none"},
       {"marker in other letter case", "WINDOW.BAIDU_TIME(1714539600000)", "none"},
       // The marker's first byte is the second byte of a two-byte character, so it is not found,
@@ -207,8 +223,7 @@ TEST_F(ServedClock, ReadsThePageElseTheSystemClock) {
       {"00:00:00.000", ok(TimePage(testing::kAt000000000)), "2024-05-02 00:00:00", "sjqy.txt"},
       {"marker twice", ok(TimePage(testing::kAt000000000) + TimePage(testing::kAt130000000)),
        "2024-05-02 00:00:00", "sjqy.txt"},
-      {"more than 13 digits", ok(kMarker + "17145396000009)"), "2024-05-01 13:00:00",
-       "kjxs.txt"},
+      {"more than 13 digits", ok(kMarker + "17145396000009)"), "2024-05-01 13:00:00", "kjxs.txt"},
       {"error status", HttpTestServer::Response(TimePage(testing::kAt130000000), 500),
        "2024-05-01 13:00:00", "kjxs.txt"},
       {"empty body", ok(""), kSystemTime, "kjxs.txt"},
@@ -225,8 +240,7 @@ TEST_F(ServedClock, ReadsThePageElseTheSystemClock) {
     server.Serve("/special/time/", c.response);
     const ClockReading reading = Fetch();
     EXPECT_EQ(Format(reading.time), c.expected) << c.name;
-    EXPECT_EQ(reading.source,
-              c.expected == kSystemTime ? TimeSource::System : TimeSource::Page)
+    EXPECT_EQ(reading.source, c.expected == kSystemTime ? TimeSource::System : TimeSource::Page)
         << c.name;
     EXPECT_EQ(BankNameForHour(HourOfDay(reading.time)), c.bank) << c.name;
   }
@@ -251,8 +265,8 @@ TEST_F(ServedClock, KeepsTheFirstMebibyteOfALongerBody) {
   EXPECT_EQ(Format(Fetch("/early/").time), "2024-05-01 13:00:00");
 
   // A marker past the cap is never seen.
-  server.Serve("/late/", HttpTestServer::Response(std::string(cap, ' ') +
-                                                  TimePage(testing::kAt130000000)));
+  server.Serve("/late/",
+               HttpTestServer::Response(std::string(cap, ' ') + TimePage(testing::kAt130000000)));
   EXPECT_EQ(Fetch("/late/").source, TimeSource::System);
 }
 

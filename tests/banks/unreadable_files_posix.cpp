@@ -15,18 +15,22 @@ std::vector<PlantedFile> SystemUnreadableFiles(const std::string& other) {
   namespace fs = std::filesystem;
   const bool root = ::geteuid() == 0;
   return {
-      {"symbolic link", [other](const std::string& path) {
+      {"symbolic link",
+       [other](const std::string& path) {
          fs::remove(path);
          fs::create_symlink(other, path);
-       }, nullptr},
-      {"FIFO", [](const std::string& path) {
+       },
+       nullptr},
+      {"FIFO",
+       [](const std::string& path) {
          fs::remove(path);
          ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
-       }, nullptr},
+       },
+       nullptr},
       // Only root can give a file away; permission bits do not stop root from reading.
-      {"another user's file", [](const std::string& path) {
-         ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
-       }, root ? nullptr : "not root"},
+      {"another user's file",
+       [](const std::string& path) { ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0); },
+       root ? nullptr : "not root"},
       {"unreadable", [](const std::string& path) { fs::permissions(path, fs::perms::none); },
        root ? "as root" : nullptr},
   };

@@ -1,8 +1,9 @@
 // The code page 936 conversions of this system against ICU's "windows-936" converter, the one the
 // Linux build uses, recorded in data/cp936-windows-936.txt: every one- and two-byte sequence
-// decoded (and whether it comes back as the same bytes; pairs from their lead bytes), and every UTF-16 unit that no sequence
-// decodes to but that still encodes to something other than "?". Every difference is listed;
-// the test fails when the differences are not exactly the ones this system is known to have.
+// decoded (and whether it comes back as the same bytes; pairs from their lead bytes), and every
+// UTF-16 unit that no sequence decodes to but that still encodes to something other than "?". Every
+// difference is listed; the test fails when the differences are not exactly the ones this system is
+// known to have.
 //
 // The Linux build compares ICU with the recording too, so the recording cannot drift from ICU
 // unnoticed. To record it afresh from ICU (after an ICU update changed it on purpose), run the
@@ -99,7 +100,8 @@ std::map<std::string, std::string> ThisSystemsTable() {
     if (decoded.count(static_cast<char16_t>(unit)) != 0) {
       continue;
     }
-    const std::string bytes = FromUtf16WithQuestionMarks(std::u16string(1, static_cast<char16_t>(unit)));
+    const std::string bytes =
+        FromUtf16WithQuestionMarks(std::u16string(1, static_cast<char16_t>(unit)));
     if (bytes != "?") {
       std::string hex;
       for (const char byte : bytes) {

@@ -5,12 +5,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <random>
 #include <string>
-#include <vector>
-#include <new>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace quivella {
 namespace {
@@ -47,14 +47,17 @@ TEST(Cp936, EmptyAndNulEndedTexts) {
 
 TEST(Cp936, InvalidBytesBecomeReplacementCharacter) {
   // 0x81 followed by 0x20 or 0x7F is no character; both bytes are not swallowed silently.
-  EXPECT_EQ(ToUtf16Unterminated("a\x81\x7F" "b").substr(0, 2), u"a\uFFFD");
+  EXPECT_EQ(ToUtf16Unterminated("a\x81\x7F"
+                                "b")
+                .substr(0, 2),
+            u"a\uFFFD");
   const std::u16string lone = ToUtf16Unterminated("\x81 ");
   EXPECT_EQ(lone.front(), u'\uFFFD');
   EXPECT_EQ(ToUtf16Unterminated("\xD6"), u"\uFFFD");  // a lead byte cut off at the end
 }
 
 TEST(Cp936, UnmappableCharacters) {
-  EXPECT_EQ(FromUtf16WithQuestionMarks(u"a\u0E01b"), "a?b");          // Thai has no CP936 form
+  EXPECT_EQ(FromUtf16WithQuestionMarks(u"a\u0E01b"), "a?b");  // Thai has no CP936 form
   const Text query = FromUtf16WithPrivateUse(u"a|\U0001F600");
   EXPECT_EQ(query.find('?'), Text::npos);
   EXPECT_EQ(query.substr(0, 2), "a|");
@@ -139,9 +142,9 @@ TEST(Cp936, CheckedConversionAgreesWithTheConverter) {
 // the end of the text.
 TEST(Cp936, CheckedConversionOfRunsAcrossItsSteps) {
   const std::vector<std::pair<const char*, std::string>> enders = {
-      {"a two-byte character", "\xD6\xD0"}, {"a one-byte character above ASCII", "\x80"},
+      {"a two-byte character", "\xD6\xD0"},     {"a one-byte character above ASCII", "\x80"},
       {"a lead byte before ASCII", "\x81\x20"}, {"an invalid byte", "\xFF"},
-      {"a lead byte cut off", "\xD6"},       {"the end", ""}};
+      {"a lead byte cut off", "\xD6"},          {"the end", ""}};
   for (std::size_t before = 0; before < 18; ++before) {
     for (std::size_t run = 0; run <= 40; ++run) {
       for (const auto& [name, ender] : enders) {
@@ -173,7 +176,10 @@ TEST(Cp936, FindTextNeverStartsAtASecondByte) {
   // 0xB0 0xA1 is one character; "\xA1" at position 1 must not be found as a character start.
   const Text hay = "\xB0\xA1\xA1\xA2x";
   EXPECT_EQ(FindText(hay, "\xA1\xA2"), 2u);
-  EXPECT_EQ(FindText("a\xD6" "ab", "ab"), std::string::npos);  // 'a' after 0xD6 is a second byte
+  EXPECT_EQ(FindText("a\xD6"
+                     "ab",
+                     "ab"),
+            std::string::npos);  // 'a' after 0xD6 is a second byte
   EXPECT_EQ(FindText("xxabab", "ab"), 2u);
   EXPECT_EQ(FindText("abc", ""), 0u);
   EXPECT_EQ(FindText("ab", "abc"), std::string::npos);

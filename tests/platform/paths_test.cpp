@@ -19,7 +19,9 @@ TEST(Paths, EveryUtf16NameRoundTripsThroughItsNarrowForm) {
       {"Chinese", u"\u9898\u5e93", "\xE9\xA2\x98\xE5\xBA\x93"},
       {"a pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
       {"a lone high surrogate", std::u16string(1, u'\xD800'), "\xED\xA0\x80"},
-      {"a lone low surrogate, then a letter", std::u16string{u'\xDC00', u'a'}, "\xED\xB0\x80" "a"},
+      {"a lone low surrogate, then a letter", std::u16string{u'\xDC00', u'a'},
+       "\xED\xB0\x80"
+       "a"},
       {"low before high is two lone ones", std::u16string{u'\xDC00', u'\xD800'},
        "\xED\xB0\x80\xED\xA0\x80"},
       {"empty", u"", ""},
@@ -32,13 +34,13 @@ TEST(Paths, EveryUtf16NameRoundTripsThroughItsNarrowForm) {
 
 TEST(Paths, BytesThatAreNoNarrowFormGiveNothing) {
   for (const std::string& bytes : {
-           std::string("\xFF"),                 // begins no character
-           std::string("\xE9\xA2"),             // cut short
-           std::string("\xC0\xAF"),             // overlong "/"
-           std::string("\xE0\x80\xAF"),         // overlong "/"
-           std::string("\xF4\x90\x80\x80"),     // past U+10FFFF
+           std::string("\xFF"),                      // begins no character
+           std::string("\xE9\xA2"),                  // cut short
+           std::string("\xC0\xAF"),                  // overlong "/"
+           std::string("\xE0\x80\xAF"),              // overlong "/"
+           std::string("\xF4\x90\x80\x80"),          // past U+10FFFF
            std::string("\xED\xA0\xBD\xED\xB8\x80"),  // a pair written as two surrogates
-           std::string("\xB0\xA1"),             // code page 936, not UTF-8
+           std::string("\xB0\xA1"),                  // code page 936, not UTF-8
        }) {
     EXPECT_EQ(PathToUtf16(bytes), std::nullopt) << ::testing::PrintToString(bytes);
   }

@@ -1,9 +1,9 @@
 // What assistive technology finds of every control of the Qt window, through the toolkit's
 // accessibility interfaces: roles, names, descriptions, focusability, the hyperlink's one action
 // and its name (the names, the count, the link's action and the row on entering the list are
-// the shared behaviours' too, tests/app/window_behaviour_test.cpp). The events a reader hears (focus,
-// announcements) need a platform bridge that the offscreen platform lacks: the end-to-end test
-// over the desktop's accessibility bus checks those.
+// the shared behaviours' too, tests/app/window_behaviour_test.cpp). The events a reader hears
+// (focus, announcements) need a platform bridge that the offscreen platform lacks: the end-to-end
+// test over the desktop's accessibility bus checks those.
 #include <QAccessible>
 #include <QLabel>
 #include <QtTest>
@@ -46,15 +46,15 @@ class AccessibilityTest : public QObject {
                                << QString() << true;
     QTest::newRow("result list") << U("超级列表框1") << int(QAccessible::Table) << U("搜索结果")
                                  << QString() << true;
-    QTest::newRow("count caption") << U("标签1") << int(QAccessible::StaticText)
-                                   << U("共搜索到：") << QString() << false;
+    QTest::newRow("count caption")
+        << U("标签1") << int(QAccessible::StaticText) << U("共搜索到：") << QString() << false;
     QTest::newRow("count") << U("标签2") << int(QAccessible::StaticText) << QString() << QString()
                            << false;
     QTest::newRow("credit line") << U("标签3") << int(QAccessible::StaticText)
                                  << U("2015.4.18 (By:reedwarbler 000-0000)") << QString() << false;
     QTest::newRow("hyperlink") << U("超级链接框1") << int(QAccessible::Link)
-                               << U("搜不到答案？欢迎来扩充答题！") << QString::fromLatin1(kForumLink)
-                               << false;
+                               << U("搜不到答案？欢迎来扩充答题！")
+                               << QString::fromLatin1(kForumLink) << false;
   }
 
   void controls() {

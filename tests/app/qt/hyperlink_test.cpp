@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/qt/hyperlink.h"
 #include "app/link_opener.h"
+#include "app/qt/hyperlink.h"
 #include "gui_fixture.h"
 
 namespace quivella::test {
@@ -98,7 +98,8 @@ class HyperlinkTest : public QObject {
         << QStringList{"viewer", kAddress};
     QTest::newRow("a default for http that fails to start and no HTML program")
         << FakeEntries{{"gone.desktop", "/nonexistent/browser %u", kHttp}}
-        << "[Default Applications]\nx-scheme-handler/http=gone.desktop;\n" << QStringList{};
+        << "[Default Applications]\nx-scheme-handler/http=gone.desktop;\n"
+        << QStringList{};
     // No handler for http: the HTML program.
     QTest::newRow("the one program that says it opens HTML")
         << FakeEntries{{"viewer.desktop", "viewer %U", kHtml}} << QString()
@@ -106,10 +107,12 @@ class HyperlinkTest : public QObject {
     QTest::newRow("default named by a desktop id in a subfolder")
         << FakeEntries{{"other.desktop", "other %u", kHtml},
                        {"vendor/web.desktop", "web %u", kHtml}}
-        << "[Default Applications]\ntext/html=vendor-web.desktop;\n" << QStringList{"web", kAddress};
+        << "[Default Applications]\ntext/html=vendor-web.desktop;\n"
+        << QStringList{"web", kAddress};
     QTest::newRow("only an added association")
         << FakeEntries{{"viewer.desktop", "viewer %U"}}
-        << "[Added Associations]\ntext/html=viewer.desktop;\n" << QStringList{"viewer", kAddress};
+        << "[Added Associations]\ntext/html=viewer.desktop;\n"
+        << QStringList{"viewer", kAddress};
     QTest::newRow("a default that opens only files is passed over")
         << FakeEntries{{"editor.desktop", "editor %F", kHtml},
                        {"browser.desktop", "browser --new %u", kHtml}}
@@ -118,7 +121,8 @@ class HyperlinkTest : public QObject {
     QTest::newRow("a default that is not installed is passed over")
         << FakeEntries{{"gone.desktop", "/nonexistent/browser %u", kHtml},
                        {"browser.desktop", "browser %u", kHtml}}
-        << "[Default Applications]\ntext/html=gone.desktop;\n" << QStringList{"browser", kAddress};
+        << "[Default Applications]\ntext/html=gone.desktop;\n"
+        << QStringList{"browser", kAddress};
   }
 
   void programOfTheDesktop() {
@@ -137,10 +141,9 @@ class HyperlinkTest : public QObject {
       if (!program.startsWith(u'/')) {
         const QString script = root.filePath(QStringLiteral("bin/") + program);
         WriteFile(script, "#!/bin/sh\nprintf '%s\\n' " + program.toUtf8() + " \"$@\" > \"" +
-                              record + ".part\"\nmv \"" + record + ".part\" \"" + record +
-                              "\"\n");
-        QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner |
-                                                  QFile::ExeOwner));
+                              record + ".part\"\nmv \"" + record + ".part\" \"" + record + "\"\n");
+        QVERIFY(
+            QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         exec.replace(0, program.size(), script);
       }
       QByteArray entry =
@@ -164,8 +167,8 @@ class HyperlinkTest : public QObject {
     }
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"XDG_CURRENT_DESKTOP", "DBUS_SESSION_BUS_ADDRESS", "DISPLAY",
-                             "WAYLAND_DISPLAY"}) {
+    for (const char* name :
+         {"XDG_CURRENT_DESKTOP", "DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"}) {
       environment.remove(QString::fromLatin1(name));
     }
     environment.insert(QStringLiteral("HOME"), root.path());

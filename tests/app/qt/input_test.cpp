@@ -1,6 +1,6 @@
-// What the keyboard and the query box do in the Qt window: start-up focus, Enter and F1 ignored, one text-changed event per editing action and none at
-// start-up, the query box's length against the regex layer's, and the query box's handler
-// filling the list and the count label.
+// What the keyboard and the query box do in the Qt window: start-up focus, Enter and F1 ignored,
+// one text-changed event per editing action and none at start-up, the query box's length against
+// the regex layer's, and the query box's handler filling the list and the count label.
 #include <QClipboard>
 #include <QLabel>
 #include <QTableView>
@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "app/event_wiring.h"
-#include "app/query_handler.h"
 #include "app/qt/result_list_model.h"
+#include "app/query_handler.h"
 #include "banks/bank_state.h"
 #include "gui_fixture.h"
 #include "regex/regex_parser.h"
@@ -133,8 +133,8 @@ class InputTest : public QObject {
     // The box takes a paste whole. A query as long as the longest pattern is searched; one unit
     // more is invalid like any other query, not cut back to the rows of a text nobody typed.
     // (A class keeps the compiled pattern small: the engine has limits of its own on that.)
-    const QString longest =
-        QStringLiteral("[ab") + QString(static_cast<int>(regex::kMaxPatternLength) - 4, u'b') + u']';
+    const QString longest = QStringLiteral("[ab") +
+                            QString(static_cast<int>(regex::kMaxPatternLength) - 4, u'b') + u']';
     for (const QString& pasted : {longest, longest + u'Q'}) {
       box->clear();
       QTest::keyClicks(box, QStringLiteral("qq"));

@@ -1,8 +1,8 @@
 // The whole start-up and shutdown order, run in child processes because the paths end the
 // process: a normal run closed by its window, a run whose window closes before the loop, a
 // memory request that cannot be met (on the user-interface thread or another one, or inside the
-// regular-expression engine), and a main window that cannot be created. The test binary starts itself with QUIVELLA_PROGRAM_CHILD
-// naming the scenario; the child reports on stdout.
+// regular-expression engine), and a main window that cannot be created. The test binary starts
+// itself with QUIVELLA_PROGRAM_CHILD naming the scenario; the child reports on stdout.
 #include <QProcess>
 #include <QtTest>
 #include <cstdio>
@@ -14,8 +14,8 @@
 #include "banks/bank_state.h"
 #include "gui_fixture.h"
 #include "platform/cp936.h"
-#include "regex/regex_component.h"
 #include "regex/regex_compiler.h"
+#include "regex/regex_component.h"
 #include "regex/regex_matcher.h"
 
 namespace quivella::test {
@@ -118,7 +118,6 @@ void OnOtherThreadLater(void (*failure)()) {
     Report(QStringLiteral("other thread returned"));
   });
 }
-
 
 // Stands in for the error box: reports the message, then lets keystrokes and a timer tick
 // arrive in a nested event loop, as they would while the real box is open.
@@ -233,9 +232,10 @@ class ProgramTest : public QObject {
     if (scenario == QStringLiteral("out of memory in the matcher")) {
       // The sanitizer's allocator gives nothing for a request over 4 MiB, as a full memory
       // would; PCRE2 asks for its interpreter's frames with malloc.
-      environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                         environment.value(QStringLiteral("ASAN_OPTIONS")) +
-                             QStringLiteral(":max_allocation_size_mb=4:allocator_may_return_null=1"));
+      environment.insert(
+          QStringLiteral("ASAN_OPTIONS"),
+          environment.value(QStringLiteral("ASAN_OPTIONS")) +
+              QStringLiteral(":max_allocation_size_mb=4:allocator_may_return_null=1"));
     }
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -245,8 +245,8 @@ class ProgramTest : public QObject {
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QVERIFY2(child.exitCode() == exitCode, qPrintable(report));
     for (const QString& line : lines) {
-      QVERIFY2(report.contains(line), qPrintable(QStringLiteral("missing \"%1\" in:\n%2")
-                                                     .arg(line, report)));
+      QVERIFY2(report.contains(line),
+               qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(line, report)));
     }
     if (exitCode != 0) {
       QVERIFY2(!report.contains(QStringLiteral("returned")), qPrintable(report));

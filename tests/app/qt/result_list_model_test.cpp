@@ -16,7 +16,7 @@ TEST(ResultListModel, ListOperationsAndDisplay) {
   QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
   EXPECT_EQ(list.AppendRow(), 0);
   list.SetCellText(0, 0, "1");
-  list.SetCellText(0, 1, "\xD6\xD0?");  // 中?
+  list.SetCellText(0, 1, "\xD6\xD0?");   // 中?
   list.SetCellText(0, 2, "\xCE\xC4\r");  // 文 with the line's carriage return
   list.SetCellText(5, 1, "ignored");
   EXPECT_EQ(list.CellText(0, 2), "\xCE\xC4\r");

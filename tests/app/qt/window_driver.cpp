@@ -43,7 +43,9 @@ class QtDriver final : public WindowDriver {
     frontEnd.Stop();
     window = nullptr;
   }
-  bool IsGone() override { return QTest::qWaitFor([this] { return window.isNull(); }); }
+  bool IsGone() override {
+    return QTest::qWaitFor([this] { return window.isNull(); });
+  }
 
   void Type(std::u16string_view text) override {
     for (const char16_t c : text) {
@@ -63,8 +65,8 @@ class QtDriver final : public WindowDriver {
   }
   std::u16string QueryText() override { return Utf16(window->QueryBox()->text()); }
   std::u16string CountCaption() override {
-    return Utf16(window->findChild<QLabel*>(QString::fromUtf8(kControlTable[kCountLabel].name))
-                     ->text());
+    return Utf16(
+        window->findChild<QLabel*>(QString::fromUtf8(kControlTable[kCountLabel].name))->text());
   }
   int RowCount() override { return window->ResultView()->model()->rowCount(); }
   std::u16string Cell(int row, int column) override {

@@ -69,14 +69,13 @@ class WindowTest : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRgb>("textColour");
     QTest::addColumn<bool>("tabStop");
-    QTest::newRow("query box") << U("编辑框1") << "QLineEdit" << QString()
-                               << QRgb(0xff000000) << true;
-    QTest::newRow("result list") << U("超级列表框1") << "QTableView"
-                                 << QString() << kBlueText << true;
-    QTest::newRow("count caption") << U("标签1") << "QLabel"
-                                   << U("共搜索到：") << kBlueText << false;
-    QTest::newRow("count") << U("标签2") << "QLabel" << QString()
-                           << kBlueText << false;
+    QTest::newRow("query box") << U("编辑框1") << "QLineEdit" << QString() << QRgb(0xff000000)
+                               << true;
+    QTest::newRow("result list") << U("超级列表框1") << "QTableView" << QString() << kBlueText
+                                 << true;
+    QTest::newRow("count caption")
+        << U("标签1") << "QLabel" << U("共搜索到：") << kBlueText << false;
+    QTest::newRow("count") << U("标签2") << "QLabel" << QString() << kBlueText << false;
     QTest::newRow("credit line") << U("标签3") << "QLabel"
                                  << U("2015.4.18 (By:reedwarbler 000-0000)") << kGreenText << false;
     QTest::newRow("hyperlink") << U("超级链接框1") << "quivella::Hyperlink"
@@ -184,7 +183,8 @@ class WindowTest : public QObject {
       for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base}) {
         theme.setColor(role, QColor(0x35, 0x35, 0x35));
       }
-      for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+      for (QPalette::ColorRole role :
+           {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
         theme.setColor(role, QColor(0xee, 0xee, 0xee));
       }
       QApplication::setPalette(theme);
@@ -197,8 +197,8 @@ class WindowTest : public QObject {
     const auto at = [&](const char* control, QPoint offset) {
       return QColor(shown.pixel(Control<QWidget>(*window, control)->geometry().topLeft() + offset));
     };
-    QCOMPARE(at("标签1", QPoint(70, 8)), face);    // past the caption's text
-    QCOMPARE(at("标签2", QPoint(60, 8)), face);    // empty
+    QCOMPARE(at("标签1", QPoint(70, 8)), face);       // past the caption's text
+    QCOMPARE(at("标签2", QPoint(60, 8)), face);       // empty
     QCOMPARE(at("超级链接框1", QPoint(2, 2)), face);  // before the centred caption
     auto* list = Control<QTableView>(*window, "超级列表框1");
     QCOMPARE(QColor(list->viewport()->grab().toImage().pixel(10, 10)), QColor(Qt::white));

@@ -19,8 +19,8 @@ namespace {
 
 std::u16string WindowText(HWND hwnd) {
   std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(
-      ::GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<std::size_t>(::GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
   return std::u16string(text.begin(), text.end());
 }
 
@@ -211,8 +211,8 @@ class WindowsDriver final : public WindowDriver {
  private:
   HWND Control(std::size_t index) const { return window->ControlHandle(index); }
   int NextRow(UINT flag) const {
-    return static_cast<int>(::SendMessageW(Control(kResultList), LVM_GETNEXTITEM,
-                                           static_cast<WPARAM>(-1), flag));
+    return static_cast<int>(
+        ::SendMessageW(Control(kResultList), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), flag));
   }
   // Handles the messages waiting now, as the message loop does.
   void Pump() const {

@@ -41,14 +41,14 @@
 #include "banks/bank_state.h"
 #include "banks/extraction.h"
 #include "platform/cp936.h"
+#include "resource_ids.h"
 #include "search/query_search.h"
 #include "search/regex_object.h"
 #include "search/result_list_rows.h"
+#include "tests/app/scratch_program.h"
 #include "tests/banks/clock_page.h"
 #include "tests/support/http_test_server.h"
-#include "resource_ids.h"
 #include "tests/support/scratch.h"
-#include "tests/app/scratch_program.h"
 
 namespace quivella::test {
 namespace {
@@ -67,8 +67,8 @@ void CountedQuery() {
 
 std::wstring WindowText(HWND hwnd) {
   std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(
-      ::GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<std::size_t>(::GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
@@ -76,9 +76,9 @@ std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), 
 
 std::wstring FromUtf8(const char* text) {
   std::wstring wide(std::strlen(text) + 1, L'\0');
-  wide.resize(static_cast<std::size_t>(::MultiByteToWideChar(
-      CP_UTF8, 0, text, static_cast<int>(std::strlen(text)), wide.data(),
-      static_cast<int>(wide.size()))));
+  wide.resize(static_cast<std::size_t>(
+      ::MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(std::strlen(text)), wide.data(),
+                            static_cast<int>(wide.size()))));
   return wide;
 }
 
@@ -199,8 +199,8 @@ TEST_F(WindowsWindowTest, OpensCentredWithItsControlsAndTheFocusInTheQueryBox) {
   EXPECT_EQ(outer.right - outer.left, scale(kOuterWidth));
   EXPECT_EQ(outer.bottom - outer.top, scale(kOuterHeight));
   if (dpi == 96) {
-    const Point centred = CentredPlace(
-        {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)});
+    const Point centred =
+        CentredPlace({0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)});
     EXPECT_EQ(outer.left, centred.x);
     EXPECT_EQ(outer.top, centred.y);
   }
@@ -216,9 +216,9 @@ TEST_F(WindowsWindowTest, OpensCentredWithItsControlsAndTheFocusInTheQueryBox) {
     }
     ASSERT_NE(hwnd, nullptr);
     EXPECT_TRUE(::IsWindowVisible(hwnd));
-    EXPECT_EQ(WindowText(hwnd), FromUtf8(control.kind == ControlKind::ResultList
-                                             ? control.accessibleName
-                                             : control.text));
+    EXPECT_EQ(
+        WindowText(hwnd),
+        FromUtf8(control.kind == ControlKind::ResultList ? control.accessibleName : control.text));
     EXPECT_EQ((::GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_TABSTOP) != 0, control.tabStop);
   }
   // The edit control's line lies in the middle of the box's height.
@@ -247,8 +247,8 @@ TEST_F(WindowsWindowTest, OpensCentredWithItsControlsAndTheFocusInTheQueryBox) {
   const auto listStyle = ::GetWindowLongPtrW(list, GWL_STYLE);
   EXPECT_NE(listStyle & LVS_OWNERDATA, 0);
   EXPECT_NE(listStyle & LVS_SINGLESEL, 0);
-  EXPECT_EQ(listStyle & (LVS_SHOWSELALWAYS | LVS_SORTASCENDING | LVS_SORTDESCENDING |
-                         LVS_EDITLABELS), 0);
+  EXPECT_EQ(
+      listStyle & (LVS_SHOWSELALWAYS | LVS_SORTASCENDING | LVS_SORTDESCENDING | LVS_EDITLABELS), 0);
 
   EXPECT_EQ(WindowText(Control(kCountLabel)), L"");
   EXPECT_EQ(::GetFocus(), Control(kQueryBox));
@@ -320,18 +320,18 @@ std::vector<BYTE> ScaledPicture(UINT width, UINT height) {
       SUCCEEDED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                    IID_IWICImagingFactory, reinterpret_cast<void**>(&factory))) &&
       SUCCEEDED(factory->CreateStream(&stream)) &&
-      SUCCEEDED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes),
-                                             ::SizeofResource(self, found))) &&
+      SUCCEEDED(
+          stream->InitializeFromMemory(const_cast<BYTE*>(bytes), ::SizeofResource(self, found))) &&
       SUCCEEDED(factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand,
                                                  &decoder)) &&
       SUCCEEDED(decoder->GetFrame(0, &frame)) &&
       SUCCEEDED(::WICConvertBitmapSource(GUID_WICPixelFormat32bppBGR, frame, &converted)) &&
       SUCCEEDED(factory->CreateBitmapScaler(&scaler)) &&
       SUCCEEDED(scaler->Initialize(converted, width, height, WICBitmapInterpolationModeFant)) &&
-      SUCCEEDED(scaler->CopyPixels(nullptr, width * 4, static_cast<UINT>(pixels.size()),
-                                   pixels.data()));
-  for (IUnknown* object : std::initializer_list<IUnknown*>{scaler, converted, frame, decoder,
-                                                           stream, factory}) {
+      SUCCEEDED(
+          scaler->CopyPixels(nullptr, width * 4, static_cast<UINT>(pixels.size()), pixels.data()));
+  for (IUnknown* object :
+       std::initializer_list<IUnknown*>{scaler, converted, frame, decoder, stream, factory}) {
     if (object != nullptr) {
       object->Release();
     }
@@ -348,7 +348,9 @@ TEST_F(WindowsWindowTest, DisplayScalesEnlargeTheWholeWindowPictureIncluded) {
     Open(12, 0);
     HWND main = window->Handle();
     ASSERT_EQ(window->Dpi(), 96u);
-    const auto scale = [after](int pixels) { return ::MulDiv(pixels, static_cast<int>(after), 96); };
+    const auto scale = [after](int pixels) {
+      return ::MulDiv(pixels, static_cast<int>(after), 96);
+    };
     // The suggested place keeps the whole window on the virtual screen.
     RECT suggested{0, 0, scale(kOuterWidth), scale(kOuterHeight)};
     ::SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(after, after),
@@ -400,7 +402,8 @@ TEST_F(WindowsWindowTest, DisplayScalesEnlargeTheWholeWindowPictureIncluded) {
       ASSERT_LT(y, client.bottom);
       const COLORREF shown = ::GetPixel(dc, x, y);
       const std::size_t offset = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                  static_cast<std::size_t>(x)) * 4;
+                                  static_cast<std::size_t>(x)) *
+                                 4;
       const int blue = expected[offset];
       const int green = expected[offset + 1];
       const int red = expected[offset + 2];
@@ -433,8 +436,8 @@ TEST_F(WindowsWindowTest, TheCountIsAnnouncedOnceTypingRests) {
   EXPECT_EQ(window->CountDescription(), count);
   EXPECT_TRUE(window->Controller().AnnouncementPending());
   EXPECT_EQ(window->LastAnnouncement(), L"");
-  EXPECT_TRUE(PumpUntil(window->Handle(),
-                        [&] { return !window->Controller().AnnouncementPending(); }, 10s));
+  EXPECT_TRUE(PumpUntil(
+      window->Handle(), [&] { return !window->Controller().AnnouncementPending(); }, 10s));
   EXPECT_EQ(window->LastAnnouncement(), count);
 }
 
@@ -444,16 +447,16 @@ TEST_F(WindowsWindowTest, PaintsThePictureAndButtonFacePatches) {
   Open(12, 0);
   HWND main = window->Handle();
   ASSERT_TRUE(window->HasPicture());
-  ::RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN |
-                                             RDW_UPDATENOW);
+  ::RedrawWindow(main, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   HDC dc = ::GetDC(main);
   const COLORREF face = RGB(kButtonFace.red, kButtonFace.green, kButtonFace.blue);
   const auto pixelOf = [&](std::size_t index, int dx, int dy) {
     const RECT place = PlaceInClient(Control(index), main);
     return ::GetPixel(dc, place.right - dx, place.bottom - dy);
   };
-  EXPECT_EQ(pixelOf(kCountLabel, 3, 3), face);       // an empty label
-  EXPECT_EQ(pixelOf(kCreditLabel, 2, 2), face);      // past its caption's end
+  EXPECT_EQ(pixelOf(kCountLabel, 3, 3), face);   // an empty label
+  EXPECT_EQ(pixelOf(kCreditLabel, 2, 2), face);  // past its caption's end
   EXPECT_EQ(pixelOf(kHyperlink, 2, 2), face);
   // The picture where no control is: not a flat button face.
   int faces = 0;
@@ -469,9 +472,7 @@ TEST_F(WindowsWindowTest, PaintsThePictureAndButtonFacePatches) {
 constexpr const wchar_t* kFatalChildFlag = L"--fatal-child";
 void* volatile Swallowed = nullptr;
 
-void AskTooMuch() {
-  Swallowed = ::operator new(static_cast<std::size_t>(PTRDIFF_MAX) - 4096);
-}
+void AskTooMuch() { Swallowed = ::operator new(static_cast<std::size_t>(PTRDIFF_MAX) - 4096); }
 
 void WriteBoxToStandardError(const Text& message) {
   std::fprintf(stderr, "error box: %zu bytes\n", message.size());

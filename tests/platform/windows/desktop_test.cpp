@@ -84,7 +84,8 @@ class RegisteredHandlers : public ::testing::Test {
 
   // Returns the command line that starts the recording program with the address.
   std::wstring Command() const {
-    const std::wstring program = std::filesystem::absolute(PathOf(QUIVELLA_RECORD_ARGUMENTS)).wstring();
+    const std::wstring program =
+        std::filesystem::absolute(PathOf(QUIVELLA_RECORD_ARGUMENTS)).wstring();
     return L"\"" + program + L"\" \"" + PathOf(record).wstring() + L"\" \"%1\"";
   }
 
@@ -137,9 +138,9 @@ TEST_F(RegisteredHandlers, NothingRegisteredCountsAsNotOpened) {
 
 TEST(OpenWithSchemeHandler, WhatIsNoWebAddressStartsNothing) {
   // Handed to the shell, each of these would name a program to run or a file to open.
-  for (const char* address : {"", "C:\\Windows\\System32\\cmd.exe", "cmd.exe", "c:cmd.exe",
-                              "quivella-test:x\" \"C:\\Windows\\System32\\cmd.exe",
-                              "quivella-test:a b"}) {
+  for (const char* address :
+       {"", "C:\\Windows\\System32\\cmd.exe", "cmd.exe", "c:cmd.exe",
+        "quivella-test:x\" \"C:\\Windows\\System32\\cmd.exe", "quivella-test:a b"}) {
     EXPECT_FALSE(OpenWithSchemeHandler(address)) << address;
     EXPECT_FALSE(OpenWithTypeHandler("text/html", address)) << address;
   }

@@ -17,7 +17,9 @@ namespace quivella::windows {
 // Prints a choice in a failure message.
 void PrintTo(const ProxyChoice& choice, std::ostream* out) {
   static constexpr const char* kRoutes[] = {"machine default", "direct", "proxy"};
-  const auto narrow = [](const std::wstring& text) { return std::string(text.begin(), text.end()); };
+  const auto narrow = [](const std::wstring& text) {
+    return std::string(text.begin(), text.end());
+  };
   *out << "{" << (choice.autoDetect ? "detect, " : "") << "script \"" << narrow(choice.scriptUrl)
        << "\", " << kRoutes[static_cast<int>(choice.route)] << " \"" << narrow(choice.proxy)
        << "\" bypass \"" << narrow(choice.bypass) << "\"}";
@@ -54,36 +56,62 @@ TEST(ChooseProxy, FollowsTheUsersInternetOptions) {
   };
   const std::wstring pac = L"http://config.example/proxy.pac";
   const Case cases[] = {
-      {"nothing set: the machine's setting stays", {}, L"http",
+      {"nothing set: the machine's setting stays", {}, L"http", Route(ProxyRoute::MachineDefault)},
+      {"blanks only are nothing set",
+       {false, L"", L" ; ", L""},
+       L"http",
        Route(ProxyRoute::MachineDefault)},
-      {"blanks only are nothing set", {false, L"", L" ; ", L""}, L"http",
-       Route(ProxyRoute::MachineDefault)},
-      {"one proxy for all, with its bypass list", {false, L"", L"proxy:8080", L"*.corp;<local>"},
-       L"https", Route(ProxyRoute::Proxy, L"proxy:8080", L"*.corp;<local>")},
-      {"a proxy written as an address", {false, L"", L"http://proxy:8080/", L""}, L"http",
+      {"one proxy for all, with its bypass list",
+       {false, L"", L"proxy:8080", L"*.corp;<local>"},
+       L"https",
+       Route(ProxyRoute::Proxy, L"proxy:8080", L"*.corp;<local>")},
+      {"a proxy written as an address",
+       {false, L"", L"http://proxy:8080/", L""},
+       L"http",
        Route(ProxyRoute::Proxy, L"proxy:8080")},
-      {"per scheme: http", {false, L"", L"http=web:8080;https=secure:8443", L"<local>"}, L"http",
+      {"per scheme: http",
+       {false, L"", L"http=web:8080;https=secure:8443", L"<local>"},
+       L"http",
        Route(ProxyRoute::Proxy, L"web:8080", L"<local>")},
-      {"per scheme: https", {false, L"", L"http=web:8080;https=secure:8443", L"<local>"},
-       L"https", Route(ProxyRoute::Proxy, L"secure:8443", L"<local>")},
-      {"per scheme, blanks between, names in capitals", {false, L"", L"HTTP=web:80 HTTPS=s:443", L""},
-       L"https", Route(ProxyRoute::Proxy, L"s:443")},
-      {"per scheme with an address", {false, L"", L"https=http://secure:8443", L""}, L"https",
+      {"per scheme: https",
+       {false, L"", L"http=web:8080;https=secure:8443", L"<local>"},
+       L"https",
+       Route(ProxyRoute::Proxy, L"secure:8443", L"<local>")},
+      {"per scheme, blanks between, names in capitals",
+       {false, L"", L"HTTP=web:80 HTTPS=s:443", L""},
+       L"https",
+       Route(ProxyRoute::Proxy, L"s:443")},
+      {"per scheme with an address",
+       {false, L"", L"https=http://secure:8443", L""},
+       L"https",
        Route(ProxyRoute::Proxy, L"secure:8443")},
-      {"none for the scheme: direct", {false, L"", L"http=web:8080;ftp=files:21", L"<local>"},
-       L"https", Route(ProxyRoute::Direct)},
-      {"socks only, which WinHTTP cannot use: direct", {false, L"", L"socks=s:1080", L""},
-       L"http", Route(ProxyRoute::Direct)},
-      {"the scheme's own before the one for all", {false, L"", L"all:3128;https=secure:8443", L""},
-       L"https", Route(ProxyRoute::Proxy, L"secure:8443")},
-      {"the one for all where the scheme has none", {false, L"", L"all:3128;https=secure:8443", L""},
-       L"http", Route(ProxyRoute::Proxy, L"all:3128")},
-      {"a configuration script", {false, pac, L"", L""}, L"http",
+      {"none for the scheme: direct",
+       {false, L"", L"http=web:8080;ftp=files:21", L"<local>"},
+       L"https",
+       Route(ProxyRoute::Direct)},
+      {"socks only, which WinHTTP cannot use: direct",
+       {false, L"", L"socks=s:1080", L""},
+       L"http",
+       Route(ProxyRoute::Direct)},
+      {"the scheme's own before the one for all",
+       {false, L"", L"all:3128;https=secure:8443", L""},
+       L"https",
+       Route(ProxyRoute::Proxy, L"secure:8443")},
+      {"the one for all where the scheme has none",
+       {false, L"", L"all:3128;https=secure:8443", L""},
+       L"http",
+       Route(ProxyRoute::Proxy, L"all:3128")},
+      {"a configuration script",
+       {false, pac, L"", L""},
+       L"http",
        WithScript(Route(ProxyRoute::MachineDefault), false, pac)},
-      {"detected settings", {true, L"", L"", L""}, L"http",
+      {"detected settings",
+       {true, L"", L"", L""},
+       L"http",
        WithScript(Route(ProxyRoute::MachineDefault), true, L"")},
       {"a script, and a proxy for when it gives no answer",
-       {true, pac, L"proxy:8080", L"<local>"}, L"http",
+       {true, pac, L"proxy:8080", L"<local>"},
+       L"http",
        WithScript(Route(ProxyRoute::Proxy, L"proxy:8080", L"<local>"), true, pac)},
   };
   for (const Case& c : cases) {
@@ -93,8 +121,9 @@ TEST(ChooseProxy, FollowsTheUsersInternetOptions) {
 
 // Returns a configuration script that sends every request to the proxy on port.
 std::string Script(std::uint16_t port) {
-  return HttpTestServer::Response("function FindProxyForURL(url, host) {\n  return \"PROXY 127.0.0.1:" +
-                                  std::to_string(port) + "\";\n}\n");
+  return HttpTestServer::Response(
+      "function FindProxyForURL(url, host) {\n  return \"PROXY 127.0.0.1:" + std::to_string(port) +
+      "\";\n}\n");
 }
 
 // Returns a wide string of ASCII text.
@@ -147,8 +176,8 @@ TEST(HttpGetThrough, AStalledScriptEndsWithinTheTotalBound) {
   const ProxyChoice choice =
       WithScript(Route(ProxyRoute::Direct), false, Wide(scripts.Url("/proxy.pac")));
   const auto start = std::chrono::steady_clock::now();
-  const std::optional<Bytes> body = HttpGetThrough(origin.Url("/page/"), HttpLimits{1s, 1500ms},
-                                                   choice);
+  const std::optional<Bytes> body =
+      HttpGetThrough(origin.Url("/page/"), HttpLimits{1s, 1500ms}, choice);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
   EXPECT_EQ(body, std::nullopt);
   EXPECT_TRUE(origin.Requests().empty());

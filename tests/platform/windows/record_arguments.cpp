@@ -9,12 +9,11 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   const std::wstring address = argv[2];
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, address.c_str(),
-                                         static_cast<int>(address.size()), nullptr, 0, nullptr,
-                                         nullptr);
+  const int size = ::WideCharToMultiByte(
+      CP_UTF8, 0, address.c_str(), static_cast<int>(address.size()), nullptr, 0, nullptr, nullptr);
   std::string bytes(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, address.c_str(), static_cast<int>(address.size()),
-                        bytes.data(), size, nullptr, nullptr);
+  ::WideCharToMultiByte(CP_UTF8, 0, address.c_str(), static_cast<int>(address.size()), bytes.data(),
+                        size, nullptr, nullptr);
   // Written under another name and renamed, so the test never reads half of it.
   const std::wstring done = argv[1];
   const std::wstring partial = done + L".partial";
