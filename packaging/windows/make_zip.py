@@ -8,7 +8,7 @@ Prints the path of the zip it wrote. The same inputs give the same bytes: every 
 fixed time stamp (SOURCE_DATE_EPOCH when set, else 1980-01-01 00:00, the earliest a zip holds),
 fixed permissions and a fixed order, and the program is stripped without a new PE time stamp.
 The read-me is UTF-8 text with @VERSION@ in place of the version; the zip holds it with a byte
-order mark and CRLF line ends, as Notepad on every Windows 10 and 11 reads it. The licence goes in
+order mark and CRLF line ends, as Notepad on every Windows from 7 on reads it. The licence goes in
 with CRLF line ends too: Notepad before Windows 10 1809 shows a text of bare LF ends as one line.
 """
 import argparse
