@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QTest>
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstring>
 #include <string_view>
@@ -27,6 +26,7 @@
 #include "banks/bank_selection.h"
 #include "banks/bank_state.h"
 #include "bench/bench_banks.h"
+#include "bench/query_pools.h"
 #include "search/query_search.h"
 
 namespace quivella {
@@ -49,21 +49,23 @@ struct Kind {
   std::vector<const char16_t*> queries;
 };
 
-// One query of each kind, as in the search benchmark, and pools of real queries of each kind.
-const std::array<Kind, 10> kKinds = {{
-    {"empty", {u""}},
-    {"cjk1", {u"国"}},
-    {"cjk2", {u"中国"}},
-    {"ascii", {u"a"}},
-    {"regex", {u"[0-9]+.*年"}},
-    {"cjk1 pool", {u"国", u"的", u"是", u"中", u"大", u"人", u"年", u"名", u"什", u"哪", u"家", u"一"}},
-    {"cjk2 pool", {u"中国", u"哪个", u"什么", u"世界", u"历史", u"第一", u"哪里", u"谁是", u"最大",
-                   u"著名", u"发明", u"哪国"}},
-    {"ascii pool", {u"a", u"e", u"i", u"o", u"n", u"r", u"s", u"t", u"l", u"c", u"m", u"d"}},
-    {"regex pool", {u"[0-9]+.*年", u"第.个", u"(中|美)国", u"什么.*最", u"\\d+年", u"哪(个|里)",
-                    u"是谁?", u"最.{1,3}的", u"[一二三]个", u"发明.*是", u"(?:大)+", u"国家?"}},
-    {"backspace", {u"中国的", u"中国"}},
-}};
+// One query of each kind, as in the search benchmark, the pools of real queries of each kind
+// (bench/query_pools.h) and backspace.
+std::vector<Kind> Kinds() {
+  std::vector<Kind> kinds = {
+      {"empty", {u""}},
+      {"cjk1", {u"国"}},
+      {"cjk2", {u"中国"}},
+      {"ascii", {u"a"}},
+      {"regex", {u"[0-9]+.*年"}},
+  };
+  for (const bench::QueryPool& pool : bench::kQueryPools) {
+    kinds.push_back({pool.name, pool.queries});
+  }
+  kinds.push_back({"backspace", {bench::kBackspaceFrom, bench::kBackspaceTo}});
+  return kinds;
+}
+const std::vector<Kind> kKinds = Kinds();
 
 // A keystroke that shows the rows of one query: every query searched afresh, except the empty
 // query, which the program searches once per bank, and backspace, which shows a search it
