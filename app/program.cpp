@@ -5,6 +5,7 @@
 
 #include "app/fatal_error.h"
 #include "banks/bank_state.h"
+#include "platform/http.h"
 #include "search/apartment.h"
 
 namespace quivella {
@@ -28,6 +29,9 @@ void PlatformUp(FrontEnd& frontEnd) {
   InstallMemoryHandler();
   SetErrorBoxFrontEnd(&frontEnd);
   frontEnd.Start();
+  // The created event fetches the time page as soon as the window is built: its HTTP library
+  // loads meanwhile on a thread of its own, which makes no request and decides nothing.
+  StartLoadingHttpClient();
   EnterApartment();
 }
 

@@ -34,4 +34,11 @@ struct HttpLimits {
 // when a time bound is not positive or the HTTP client refuses any of the request's settings.
 std::optional<Bytes> HttpGet(std::string_view url, const HttpLimits& limits = {});
 
+// Starts loading the HTTP client's library on a thread of its own, so that a first request made
+// soon after finds it loaded. The thread makes no request and reads no setting a request uses;
+// a request made while it runs waits for it to finish and then goes as it would have. Does
+// nothing when called again, or once a request has been made. On Windows, whose HTTP client is
+// part of the program's imports, it does nothing.
+void StartLoadingHttpClient();
+
 }  // namespace quivella

@@ -1,9 +1,12 @@
-// HttpGet over libcurl, which is loaded when the first request is made.
+// HttpGet over libcurl, which is loaded when the first request is made, or ahead of it on a
+// thread of its own.
 //
 // Loading it on demand spares a process that makes no request (the developer's search tool,
-// most tests) the thirty libraries libcurl needs; the program asks for the time page at start,
-// so it loads them at once anyway. Since nothing links libcurl, the package names libcurl4 among
-// its dependencies itself.
+// most tests) the thirty libraries libcurl needs. The program asks for the time page as soon as
+// its window exists, so it starts the load once the toolkit is up: the libraries are loaded and
+// libcurl initialised on a thread of their own, which a second core runs beside the window's
+// while the window is built. Since nothing links libcurl, the package names libcurl4 among its
+// dependencies itself.
 #include "platform/http.h"
 
 #include <curl/curl.h>
@@ -15,6 +18,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace quivella {
 namespace {
@@ -66,6 +71,50 @@ const CurlApi* Curl() {
   return ready ? &api : nullptr;
 }
 
+// The thread that loads libcurl ahead of the first request. The first request joins it; a
+// process that makes none joins it at exit, so that no library is half loaded while the process
+// ends.
+class EarlyLoader {
+ public:
+  EarlyLoader() = default;
+  EarlyLoader(const EarlyLoader&) = delete;
+  EarlyLoader& operator=(const EarlyLoader&) = delete;
+  ~EarlyLoader() { Join(); }
+
+  // Starts the thread unless one was started or a request has come already.
+  void Start() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (settled) {
+      return;
+    }
+    settled = true;
+    try {
+      thread = std::thread([] { Curl(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the first request loads the library itself.
+    }
+  }
+
+  // Waits for the thread, if there is one, and keeps any later one from starting.
+  void Join() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    settled = true;
+    if (thread.joinable()) {
+      thread.join();
+    }
+  }
+
+ private:
+  std::mutex mutex;
+  std::thread thread;
+  bool settled = false;  // a thread was started, or a request made
+};
+
+EarlyLoader& TheEarlyLoader() {
+  static EarlyLoader loader;
+  return loader;
+}
+
 struct EasyDeleter {
   void operator()(CURL* easy) const { Curl()->cleanup(easy); }
 };
@@ -105,6 +154,7 @@ std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user)
 std::optional<Bytes> HttpGet(std::string_view url, const HttpLimits& limits) {
   const std::optional<long> connectMs = TimeoutMs(limits.connect);
   const std::optional<long> totalMs = TimeoutMs(limits.total);
+  TheEarlyLoader().Join();
   const CurlApi* curl = Curl();
   if (!connectMs || !totalMs || curl == nullptr) {
     return std::nullopt;
@@ -160,5 +210,7 @@ std::optional<Bytes> HttpGet(std::string_view url, const HttpLimits& limits) {
   }
   return std::move(sink.body);
 }
+
+void StartLoadingHttpClient() { TheEarlyLoader().Start(); }
 
 }  // namespace quivella

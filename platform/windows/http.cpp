@@ -380,4 +380,8 @@ std::optional<Bytes> HttpGetThrough(std::string_view url, const HttpLimits& limi
 }
 
 }  // namespace windows
+
+// WinHTTP is among the program's imports and loads with it: there is nothing to load ahead.
+void StartLoadingHttpClient() {}
+
 }  // namespace quivella

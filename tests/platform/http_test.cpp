@@ -56,5 +56,26 @@ TEST(HttpGet, TheTotalBoundEndsABodyThatTricklesIn) {
   EXPECT_EQ(*body, std::string(body->size(), 'x'));
 }
 
+TEST(HttpGet, ARequestWhileTheClientLoadsAheadWaitsForItAndGoesAsUsual) {
+  // The request comes at once, while the thread that loads the client is (most likely) still at
+  // work: it must neither fail nor load the client a second time alongside. A second early load
+  // after a request starts nothing.
+  HttpTestServer server;
+  server.Serve("/page/", HttpTestServer::Response("body"));
+  StartLoadingHttpClient();
+  EXPECT_EQ(HttpGet(server.Url("/page/"), HttpLimits{1s, 2s}), std::optional<Bytes>("body"));
+  StartLoadingHttpClient();
+  EXPECT_EQ(HttpGet(server.Url("/page/"), HttpLimits{1s, 2s}), std::optional<Bytes>("body"));
+  EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+TEST(HttpGet, AProcessThatNeverRequestsEndsCleanlyWhileTheClientLoadsAhead) {
+  // The loading thread is joined when the process ends; a thread left running would end the
+  // process through std::terminate instead of a clean exit, and the test would fail.
+  StartLoadingHttpClient();
+  StartLoadingHttpClient();
+  SUCCEED();
+}
+
 }  // namespace
 }  // namespace quivella
