@@ -46,6 +46,12 @@ class ResultListDelegate : public QStyledItemDelegate {
 ResultListView::ResultListView(ResultListModel* model, QWidget* parent) : QTableView(parent) {
   setModel(model);
   setItemDelegate(new ResultListDelegate(this));
+  // A new set of rows is laid out at once, once the headers have taken it in (they were
+  // connected to the model before this), instead of by the toolkit's own layout after the next
+  // pass of the event loop: a keystroke's rows are then painted once, with the scroll bars as
+  // they stay, not once before that layout and again after it.
+  connect(model, &QAbstractItemModel::modelReset, this,
+          &ResultListView::executeDelayedItemsLayout);
 
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
