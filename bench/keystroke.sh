@@ -17,8 +17,8 @@
 # a program that is missing is left out. Everything runs on a virtual X server of its own and
 # without network access (unshare -n), so the time page fetch fails at once. Under wine a
 # one-character query is pasted too (wine makes no character of a key bound to a CJK one).
-# Installs what it lacks with apt-get; keeps its tools, banks and wine prefix in
-# out/bench/keystroke/.
+# Installs what it lacks (scripts/install-deps.sh linux windows bench); keeps its tools, banks and
+# wine prefix in out/bench/keystroke/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -40,18 +40,7 @@ sources=$root/bench/keystroke
 
 # --- On a virtual X server of its own ------------------------------------------------------------
 if [ -z "${QUIVELLA_KEYSTROKE_XVFB:-}" ]; then
-  packages=(xvfb xauth libx11-dev libxtst-dev libxdamage-dev g++ wine wine64)
-  missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-  fi
+  "$root/scripts/install-deps.sh" linux windows bench
   export QUIVELLA_KEYSTROKE_XVFB=1
   exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" -n "$rounds" \
     --linux "$linux_program" --windows "$windows_program"

@@ -8,7 +8,8 @@
 #   windows  what the Windows cross-build and its tests under wine need beyond that (mingw-w64
 #            with the posix thread model, wine, localedef's data, the source-package tools, Xvfb,
 #            a compiler cache);
-#   bench    what bench/startup.sh needs beyond both (the Xlib headers of its window watcher).
+#   bench    what bench/startup.sh and bench/keystroke.sh need beyond both (the Xlib headers of
+#            their window watchers, and those of the test and damage extensions the typist uses).
 #
 # Safe to run again: it asks apt only for what dpkg does not already have. The same names serve
 # Debian 12 and 13 (libclang-rt-dev and clang-format, not versioned ones; every library comes in
@@ -35,7 +36,7 @@ linux_packages=(
   clang-format
 )
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev locales xvfb xauth ccache)
-bench_packages=(libx11-dev)
+bench_packages=(libx11-dev libxtst-dev libxdamage-dev)
 
 [ $# -gt 0 ] || set -- linux
 packages=()
