@@ -19,10 +19,10 @@
 
 #include "app/event_wiring.h"
 #include "app/program.h"
-#include "app/query_handler.h"
 #include "app/qt/front_end.h"
 #include "app/qt/main_window.h"
 #include "app/qt/result_list_model.h"
+#include "app/query_handler.h"
 #include "banks/bank_selection.h"
 #include "banks/bank_state.h"
 #include "bench/bench_banks.h"
@@ -53,11 +53,8 @@ struct Kind {
 // (bench/query_pools.h) and backspace.
 std::vector<Kind> Kinds() {
   std::vector<Kind> kinds = {
-      {"empty", {u""}},
-      {"cjk1", {u"国"}},
-      {"cjk2", {u"中国"}},
-      {"ascii", {u"a"}},
-      {"regex", {u"[0-9]+.*年"}},
+      {"empty", {u""}},  {"cjk1", {u"国"}},          {"cjk2", {u"中国"}},
+      {"ascii", {u"a"}}, {"regex", {u"[0-9]+.*年"}},
   };
   for (const bench::QueryPool& pool : bench::kQueryPools) {
     kinds.push_back({pool.name, pool.queries});

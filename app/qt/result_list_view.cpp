@@ -50,8 +50,7 @@ ResultListView::ResultListView(ResultListModel* model, QWidget* parent) : QTable
   // connected to the model before this), instead of by the toolkit's own layout after the next
   // pass of the event loop: a keystroke's rows are then painted once, with the scroll bars as
   // they stay, not once before that layout and again after it.
-  connect(model, &QAbstractItemModel::modelReset, this,
-          &ResultListView::executeDelayedItemsLayout);
+  connect(model, &QAbstractItemModel::modelReset, this, &ResultListView::executeDelayedItemsLayout);
 
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);

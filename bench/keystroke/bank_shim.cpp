@@ -36,13 +36,13 @@ F Next(const char* name) {
 }
 
 // Reads the mode argument of an open that creates.
-#define QUIVELLA_MODE(flags, mode)                 \
-  mode_t mode = 0;                                 \
-  if (((flags) & (O_CREAT | O_TMPFILE)) != 0) {    \
-    va_list arguments;                             \
-    va_start(arguments, flags);                    \
+#define QUIVELLA_MODE(flags, mode)                      \
+  mode_t mode = 0;                                      \
+  if (((flags) & (O_CREAT | O_TMPFILE)) != 0) {         \
+    va_list arguments;                                  \
+    va_start(arguments, flags);                         \
     mode = static_cast<mode_t>(va_arg(arguments, int)); \
-    va_end(arguments);                             \
+    va_end(arguments);                                  \
   }
 
 using OpenFunction = int (*)(const char*, int, ...);

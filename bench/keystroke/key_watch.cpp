@@ -227,8 +227,8 @@ class Typist {
     int x = 0;
     int y = 0;
     Window child = None;
-    XTranslateCoordinates(display, window, root, box.left + box.width / 2,
-                          box.top + box.height / 2, &x, &y, &child);
+    XTranslateCoordinates(display, window, root, box.left + box.width / 2, box.top + box.height / 2,
+                          &x, &y, &child);
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
     XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
     XSync(display, False);
@@ -425,8 +425,7 @@ class Typist {
     } else {
       answer.property = None;
     }
-    XSendEvent(display, request.requestor, False, NoEventMask,
-               reinterpret_cast<XEvent*>(&answer));
+    XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&answer));
     XFlush(display);
   }
 

@@ -132,10 +132,10 @@ bool MakeControl(HWND window, HINSTANCE instance, std::size_t index) {
                                r.left, r.top, r.width, r.height, window, id, instance, nullptr);
       break;
     case ControlKind::ResultList: {
-      made = ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA |
-                                   LVS_SINGLESEL,
-                               r.left, r.top, r.width, r.height, window, id, instance, nullptr);
+      made = ::CreateWindowExW(
+          WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+          WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, r.left,
+          r.top, r.width, r.height, window, id, instance, nullptr);
       if (made == nullptr) {
         return false;
       }
@@ -146,8 +146,8 @@ bool MakeControl(HWND window, HINSTANCE instance, std::size_t index) {
       ::SendMessageW(made, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(ToColorRef(row.textColour)));
       for (std::size_t column = 0; column < kResultColumns.size(); ++column) {
         std::wstring caption(kResultColumns[column].caption,
-                             kResultColumns[column].caption +
-                                 std::char_traits<char16_t>::length(kResultColumns[column].caption));
+                             kResultColumns[column].caption + std::char_traits<char16_t>::length(
+                                                                  kResultColumns[column].caption));
         LVCOLUMNW info{};
         info.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
         info.fmt = LVCFMT_LEFT;
@@ -159,16 +159,16 @@ bool MakeControl(HWND window, HINSTANCE instance, std::size_t index) {
       break;
     }
     case ControlKind::Label:
-      made = ::CreateWindowExW(0, WC_STATICW, text.c_str(),
-                               WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_CENTERIMAGE |
-                                   SS_NOPREFIX,
-                               r.left, r.top, r.width, r.height, window, id, instance, nullptr);
+      made = ::CreateWindowExW(
+          0, WC_STATICW, text.c_str(),
+          WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_CENTERIMAGE | SS_NOPREFIX, r.left, r.top,
+          r.width, r.height, window, id, instance, nullptr);
       break;
     case ControlKind::Hyperlink:
-      made = ::CreateWindowExW(0, WC_STATICW, text.c_str(),
-                               WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE | SS_NOTIFY |
-                                   SS_NOPREFIX,
-                               r.left, r.top, r.width, r.height, window, id, instance, nullptr);
+      made = ::CreateWindowExW(
+          0, WC_STATICW, text.c_str(),
+          WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE | SS_NOTIFY | SS_NOPREFIX, r.left,
+          r.top, r.width, r.height, window, id, instance, nullptr);
       break;
     case ControlKind::Timer:
       return ::SetTimer(window, 1, static_cast<UINT>(row.interval), nullptr) != 0;
@@ -177,8 +177,8 @@ bool MakeControl(HWND window, HINSTANCE instance, std::size_t index) {
     return false;
   }
   ::SendMessageW(made, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(row.kind == ControlKind::Hyperlink ? Window.linkFont
-                                                                              : Window.interfaceFont),
+                 reinterpret_cast<WPARAM>(
+                     row.kind == ControlKind::Hyperlink ? Window.linkFont : Window.interfaceFont),
                  FALSE);
   return true;
 }
@@ -194,8 +194,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC: {
-      const auto index = static_cast<std::size_t>(
-          ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) - kFirstControlId);
+      const auto index = static_cast<std::size_t>(::GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) -
+                                                  kFirstControlId);
       auto* dc = reinterpret_cast<HDC>(wParam);
       if (index < kControlTable.size()) {
         ::SetTextColor(dc, ToColorRef(kControlTable[index].textColour));
@@ -230,19 +230,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = instance;
   windowClass.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(kIconId));
-  windowClass.hIconSm = static_cast<HICON>(
-      ::LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON,
-                   ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
+  windowClass.hIconSm = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kIconId),
+                                                        IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                                                        ::GetSystemMetrics(SM_CYSMICON), 0));
   windowClass.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
   windowClass.lpszClassName = L"SameControlsWindow";
   ::RegisterClassExW(&windowClass);
-  const Point place = CentredPlace({0, 0, ::GetSystemMetrics(SM_CXSCREEN),
-                                    ::GetSystemMetrics(SM_CYSCREEN)});
-  HWND window = ::CreateWindowExW(WS_EX_CONTROLPARENT, L"SameControlsWindow",
-                                  L"Same-controls Win32 window",
-                                  WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
-                                  place.x, place.y, kOuterWidth, kOuterHeight, nullptr, nullptr,
-                                  instance, nullptr);
+  const Point place =
+      CentredPlace({0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)});
+  HWND window =
+      ::CreateWindowExW(WS_EX_CONTROLPARENT, L"SameControlsWindow", L"Same-controls Win32 window",
+                        WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, place.x, place.y,
+                        kOuterWidth, kOuterHeight, nullptr, nullptr, instance, nullptr);
   if (window == nullptr) {
     return 1;
   }

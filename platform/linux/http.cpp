@@ -185,8 +185,8 @@ std::optional<Bytes> HttpGet(std::string_view url, const HttpLimits& limits) {
   const bool configured =
       curl->setopt(handle, CURLOPT_URL, address.c_str()) == CURLE_OK &&
       curl->setopt(handle, CURLOPT_HTTPGET, 1L) == CURLE_OK &&
-      curl->setopt(handle, CURLOPT_HTTP_VERSION,
-                       static_cast<long>(CURL_HTTP_VERSION_1_0)) == CURLE_OK &&
+      curl->setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0)) ==
+          CURLE_OK &&
       curl->setopt(handle, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
       curl->setopt(handle, CURLOPT_HTTPHEADER, headerList.get()) == CURLE_OK &&
       curl->setopt(handle, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&

@@ -144,8 +144,7 @@ std::optional<windows::ProxyChoice> LookUpScript(const windows::ProxyChoice& cho
   // The script itself is fetched directly, as the browser fetches it.
   const InternetHandle session(::WinHttpOpen(kUserAgent, WINHTTP_ACCESS_TYPE_NO_PROXY,
                                              WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
-  if (!session ||
-      ::WinHttpSetTimeouts(session.Get(), leftMs, connectMs, leftMs, leftMs) == 0) {
+  if (!session || ::WinHttpSetTimeouts(session.Get(), leftMs, connectMs, leftMs, leftMs) == 0) {
     return std::nullopt;
   }
   WINHTTP_AUTOPROXY_OPTIONS options{};
@@ -260,9 +259,8 @@ HINTERNET OpenSession(const Target& target, Clock::time_point deadline,
   if (!settings) {
     return OpenRoute(windows::ProxyChoice{});
   }
-  return OpenChosenSession(
-      windows::ChooseProxy(*settings, target.secure ? L"https" : L"http"), target, deadline,
-      connect);
+  return OpenChosenSession(windows::ChooseProxy(*settings, target.secure ? L"https" : L"http"),
+                           target, deadline, connect);
 }
 
 // Bounds every step of request by the time left until deadline, the connection by connect as
@@ -286,8 +284,7 @@ std::optional<Bytes> Fetch(HINTERNET session, const Target& target, Clock::time_
   if (session == nullptr) {
     return std::nullopt;
   }
-  const InternetHandle connection(
-      ::WinHttpConnect(session, target.host.c_str(), target.port, 0));
+  const InternetHandle connection(::WinHttpConnect(session, target.host.c_str(), target.port, 0));
   if (!connection) {
     return std::nullopt;
   }
@@ -299,8 +296,8 @@ std::optional<Bytes> Fetch(HINTERNET session, const Target& target, Clock::time_
   // Every setting must take, or no request is made: one WinHTTP refused would leave the request
   // unbounded in time.
   if (!request ||
-      ::WinHttpSetOption(request.Get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS,
-                         &maxRedirects, sizeof maxRedirects) == 0 ||
+      ::WinHttpSetOption(request.Get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &maxRedirects,
+                         sizeof maxRedirects) == 0 ||
       !BoundSteps(request.Get(), deadline, limits.connect)) {
     return std::nullopt;
   }
