@@ -59,6 +59,7 @@ build() {
   local output=$1 source=$2
   shift 2
   if [ ! -e "$output" ] || [ "$source" -nt "$output" ] || [ "$root/bench/query_pools.h" -nt "$output" ] ||
+     [ "$root/bench/x11_program.h" -nt "$output" ] ||
      [ "$root/bench/bench_banks.h" -nt "$output" ]; then
     "$@" -o "$output" "$source" "${extra[@]}"
   fi

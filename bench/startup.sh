@@ -71,8 +71,8 @@ pictures=("$root/resources/icon.png")
 for size in 16 24 32 48 64 128 256; do
   pictures+=("$root/resources/hicolor/${size}x${size}/apps/io.github.quivella.Quivella.png")
 done
-if stale "$work/map_watch" "$sources/map_watch.cpp"; then
-  g++ -O2 -Wall -Wextra -o "$work/map_watch" "$sources/map_watch.cpp" -lX11
+if stale "$work/map_watch" "$sources/map_watch.cpp" "$root/bench/x11_program.h"; then
+  g++ -O2 -Wall -Wextra -I"$root" -o "$work/map_watch" "$sources/map_watch.cpp" -lX11
 fi
 read -r -a qt <<<"$(pkg-config --cflags --libs Qt6Widgets)"
 if stale "$work/bare_qt" "$sources/bare_qt.cpp"; then

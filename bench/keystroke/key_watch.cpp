@@ -48,8 +48,13 @@
 
 #include "app/window_description.h"
 #include "bench/query_pools.h"
+#include "bench/x11_program.h"
 
 namespace {
+
+using bench::EndProgram;
+using bench::IgnoreErrors;
+using bench::WindowTitle;
 
 using quivella::Rect;
 
@@ -94,48 +99,6 @@ std::size_t Length(const char16_t* text) {
     ++length;
   }
   return length;
-}
-
-// Returns the window's title: _NET_WM_NAME (UTF-8) where set, else WM_NAME.
-std::string WindowTitle(Display* display, Window window) {
-  std::string title;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024,
-                         False, XInternAtom(display, "UTF8_STRING", False), &type, &format, &count,
-                         &after, &data) == Success &&
-      data != nullptr) {
-    title.assign(reinterpret_cast<const char*>(data), count);
-    XFree(data);
-    if (!title.empty()) {
-      return title;
-    }
-  }
-  char* name = nullptr;
-  if (XFetchName(display, window, &name) != 0 && name != nullptr) {
-    title = name;
-    XFree(name);
-  }
-  return title;
-}
-
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
-
-// Ends the program's process group: politely, then for good.
-void EndProgram(pid_t program) {
-  kill(-program, SIGTERM);
-  for (int i = 0; i < 200; ++i) {
-    if (waitpid(program, nullptr, WNOHANG) == program) {
-      kill(-program, SIGKILL);
-      return;
-    }
-    usleep(10000);
-  }
-  kill(-program, SIGKILL);
-  waitpid(program, nullptr, 0);
 }
 
 // The one-letter query that clearing the box starts from.

@@ -20,56 +20,18 @@
 #include <set>
 #include <string>
 
+#include "bench/x11_program.h"
+
 namespace {
+
+using bench::EndProgram;
+using bench::IgnoreErrors;
+using bench::WindowTitle;
 
 double NowMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-// Returns the window's title: _NET_WM_NAME (UTF-8) where set, else WM_NAME.
-std::string WindowTitle(Display* display, Window window) {
-  std::string title;
-  Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
-  Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count,
-                         &after, &data) == Success &&
-      data != nullptr) {
-    title.assign(reinterpret_cast<const char*>(data), count);
-    XFree(data);
-    if (!title.empty()) {
-      return title;
-    }
-  }
-  char* name = nullptr;
-  if (XFetchName(display, window, &name) != 0 && name != nullptr) {
-    title = name;
-    XFree(name);
-  }
-  return title;
-}
-
-// Ignores the errors of windows that went away while they were looked at.
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
-
-// Ends the program's process group: politely, then for good.
-void EndProgram(pid_t program) {
-  kill(-program, SIGTERM);
-  for (int i = 0; i < 200; ++i) {
-    if (waitpid(program, nullptr, WNOHANG) == program) {
-      kill(-program, SIGKILL);  // whatever it started and left behind
-      return;
-    }
-    usleep(10000);
-  }
-  kill(-program, SIGKILL);
-  waitpid(program, nullptr, 0);
 }
 
 }  // namespace
