@@ -13,12 +13,15 @@
 #include "banks/bank_state.h"
 #include "banks/extraction.h"
 #include "tests/banks/local_clock_test.h"
+#include "tests/banks/long_paths_windows.h"
 #include "tests/support/scratch.h"
 
 namespace quivella {
 namespace {
 
+using testing::Long;
 using testing::PathOf;
+using testing::ReadBack;
 using testing::SameBytes;
 using testing::ScopedEnvironment;
 using testing::ScratchDirectory;
@@ -26,30 +29,8 @@ using testing::ScratchDirectory;
 // "题" (question), in UTF-8: three bytes, one UTF-16 unit.
 const std::string kTi = "\xE9\xA2\x98";
 
-// Returns the "\\?\" form of a narrow path, which the W functions take at any length.
-std::wstring Long(const std::string& narrow) { return L"\\\\?\\" + PathOf(narrow).wstring(); }
-
 // Returns the length of a narrow path as Windows counts it, in UTF-16 units.
 std::size_t Units(const std::string& narrow) { return PathOf(narrow).wstring().size(); }
-
-// Reads a file through the W functions, at any length of its path.
-std::optional<std::string> ReadBack(const std::string& path) {
-  const HANDLE file = ::CreateFileW(Long(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    return std::nullopt;
-  }
-  std::string bytes(1 << 16, '\0');
-  DWORD read = 0;
-  const bool ok =
-      ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) != 0;
-  ::CloseHandle(file);
-  if (!ok) {
-    return std::nullopt;
-  }
-  bytes.resize(read);
-  return bytes;
-}
 
 // A chain of folders made inside a scratch directory, removed with the bank files in it, deepest
 // first: the scratch directory's own clean-up stops at 260 characters.

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "tests/banks/long_paths_windows.h"
 #include "tests/support/scratch.h"
 
 namespace quivella {
@@ -23,16 +24,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FileBytes;
+using testing::Long;
 using testing::NarrowOf;
 using testing::PathOf;
 using testing::PutFile;
+using testing::ReadBack;
 using testing::ScratchDirectory;
 
 // "题库 文件" (question bank file), in UTF-8: Chinese characters and a space.
 const std::string kChineseName = "\xE9\xA2\x98\xE5\xBA\x93 \xE6\x96\x87\xE4\xBB\xB6";
-
-// Returns the "\\?\" form of a narrow path, which the W functions take at any length.
-std::wstring Long(const std::string& narrow) { return L"\\\\?\\" + PathOf(narrow).wstring(); }
 
 // Tells whether a name stands at path (a link whose target is gone does not show under wine).
 bool Exists(const std::string& path) {
@@ -156,24 +156,6 @@ class PlantedLink {
 HANDLE Hold(const std::string& path, DWORD access, DWORD sharing) {
   return ::CreateFileW(Long(path).c_str(), access, sharing, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-// Reads a file through the W functions, sharing nothing with the program's reads.
-std::optional<std::string> ReadBack(const std::string& path) {
-  const HANDLE file = Hold(path, GENERIC_READ, FILE_SHARE_READ);
-  if (file == INVALID_HANDLE_VALUE) {
-    return std::nullopt;
-  }
-  std::string bytes(1 << 16, '\0');
-  DWORD read = 0;
-  const bool ok =
-      ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) != 0;
-  ::CloseHandle(file);
-  if (!ok) {
-    return std::nullopt;
-  }
-  bytes.resize(read);
-  return bytes;
 }
 
 // Returns the names in directory, as narrow forms.
